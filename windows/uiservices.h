@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QWidget;
+
+// Everything that leaves the program's own windows for the user or the desktop
+// goes through one service: message boxes, the file dialogs and opening
+// addresses. The default one uses Qt; tests install their own to record and
+// answer the calls.
+class UiServices
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~UiServices();
+
+    // A modal box with the text, one OK button, no icon and the application
+    // title; returns when the user dismisses it.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // A modal question with Yes, No and Cancel.
+    virtual Answer askYesNoCancel(QWidget *parent, const QString &text) = 0;
+    // The save dialog: the chosen full path, or nullopt when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget *parent, const QString &title,
+                                                const QString &initialPath,
+                                                const QString &filter) = 0;
+    // Hands an address to the desktop without waiting; true when it was handed over.
+    virtual bool openUrl(const QUrl &url) = 0;
+};
+
+// The title of every message box.
+inline constexpr QStringView ApplicationTitle = u"CindralSpeechEditor";
+
+UiServices &uiServices();
+// Installs another service (not owned); nullptr puts Qt's back.
+void setUiServices(UiServices *services);
+
+// The program's one way of telling the user something: a modal box on top of
+// the active window, waiting for OK.
+void UserMessage(const QString &text);
