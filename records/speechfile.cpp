@@ -1,0 +1,78 @@
+#include "speechfile.h"
+
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace records {
+
+namespace {
+
+constexpr QStringView Opener = u" = { ";
+constexpr QStringView Closer = u"}\r\n";
+
+// Looked up by name: the ICU-backed codec maps 0x80-0x9F as Windows does.
+constexpr char CodePage[] = "windows-1252";
+
+void appendRecordLine(QString &out, const QString &key, const QString &text)
+{
+    out.append(key).append(Opener).append(text).append(Closer);
+}
+
+// The encoder only says that something failed, not where: encode record by
+// record until its error count first moves.
+QString firstUnrepresentableKey(const SpeechDictionary &store)
+{
+    QStringEncoder encoder(CodePage);
+    QString line;
+    for (int position = 0; position < store.Count(); ++position) {
+        line.clear();
+        appendRecordLine(line, store.keyAt(position), store.itemAt(position));
+        // Encoding is lazy: it runs when the result becomes bytes.
+        const QByteArray bytes = encoder.encode(line);
+        if (encoder.hasError())
+            return store.keyAt(position);
+    }
+    return {};
+}
+
+} // namespace
+
+EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
+{
+    qsizetype length = 0;
+    for (int position = 0; position < store.Count(); ++position)
+        length += store.keyAt(position).size() + store.itemAt(position).size();
+    length += store.Count() * (Opener.size() + Closer.size());
+
+    QString whole;
+    whole.reserve(length);
+    for (int position = 0; position < store.Count(); ++position)
+        appendRecordLine(whole, store.keyAt(position), store.itemAt(position));
+
+    QStringEncoder encoder(CodePage);
+    Q_ASSERT(encoder.isValid());
+    EncodeResult result;
+    result.bytes = encoder.encode(whole);
+    if (encoder.hasError()) {
+        result.bytes.clear();
+        result.unrepresentableKey = firstUnrepresentableKey(store);
+    }
+    return result;
+}
+
+SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path)
+{
+    const EncodeResult encoded = EncodeSpeechFile(store);
+    if (encoded.unrepresentableKey)
+        return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}};
+
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly)
+            && file.write(encoded.bytes) == encoded.bytes.size()
+            && file.commit();
+    if (!written)
+        return {SaveResult::Status::WriteFailed, {}, file.errorString()};
+    return {};
+}
+
+} // namespace records

@@ -1,0 +1,310 @@
+#include "speechdictionary.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <utility>
+
+using records::SpeechDictionary;
+using Result = SpeechDictionary::Result;
+
+namespace {
+
+QString resultName(Result result)
+{
+    switch (result) {
+    case Result::Ok:
+        return QStringLiteral("ok");
+    case Result::DuplicateKey:
+        return QStringLiteral("dup");
+    case Result::KeyNotFound:
+        return QStringLiteral("missing");
+    }
+    return {};
+}
+
+// Runs a script of space-separated steps: "+key:text" Add, "=key:text" SetItem,
+// "-key" Remove, "!" RemoveAll. Returns the results of Add and Remove, in order.
+QStringList runScript(SpeechDictionary &store, const QString &script)
+{
+    QStringList results;
+    for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
+        const QChar op = step.front();
+        const QString rest = step.mid(1);
+        const QString key = rest.section(u':', 0, 0);
+        const QString text = rest.section(u':', 1);
+        if (op == u'+')
+            results.append(resultName(store.Add(key, text)));
+        else if (op == u'=')
+            store.SetItem(key, text);
+        else if (op == u'-')
+            results.append(resultName(store.Remove(key)));
+        else if (op == u'!')
+            store.RemoveAll();
+        else
+            qFatal("bad script step");
+    }
+    return results;
+}
+
+// "key:text" per record, in store order, built from Keys and Items side by side.
+QString contents(const SpeechDictionary &store)
+{
+    const QStringList keys = store.Keys();
+    const QStringList items = store.Items();
+    if (keys.size() != items.size() || keys.size() != store.Count())
+        return QStringLiteral("<Keys, Items and Count disagree>");
+    QStringList records;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        records.append(keys[i] + u':' + items[i]);
+    return records.join(u' ');
+}
+
+} // namespace
+
+class TestSpeechDictionary final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operations_data();
+    void operations();
+    void failedStepsChangeNothing_data();
+    void failedStepsChangeNothing();
+    void directReadsMatchCopies();
+    void revisionGrowsWithEveryChange();
+    void holdsMaxRecords();
+    void matchesPlainListUnderRandomWork();
+};
+
+void TestSpeechDictionary::operations_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty store") << "" << QStringList() << "";
+    QTest::newRow("insertion order, not key order")
+            << "+K2:b +K10:c +K1:a" << QStringList{"ok", "ok", "ok"} << "K2:b K10:c K1:a";
+    QTest::newRow("keys are case-sensitive")
+            << "+A0_X:one +a0_X:two" << QStringList{"ok", "ok"} << "A0_X:one a0_X:two";
+    QTest::newRow("duplicate keeps text and order")
+            << "+A0_X:one +B:two +A0_X:three" << QStringList{"ok", "ok", "dup"}
+            << "A0_X:one B:two";
+    QTest::newRow("SetItem replaces in place")
+            << "+K1:a +K2:b +K3:c =K2:new" << QStringList{"ok", "ok", "ok"}
+            << "K1:a K2:new K3:c";
+    QTest::newRow("SetItem of a missing key appends")
+            << "+K1:a =K2:b" << QStringList{"ok"} << "K1:a K2:b";
+    QTest::newRow("SetItem with the empty key appends")
+            << "+K1:a =:typed" << QStringList{"ok"} << "K1:a :typed";
+    QTest::newRow("empty key taken out again")
+            << "+K1:a =:typed -" << QStringList{"ok", "ok"} << "K1:a";
+    QTest::newRow("empty text is kept")
+            << "+K1: =K1:" << QStringList{"ok"} << "K1:";
+    QTest::newRow("remove closes the gap")
+            << "+K1:a +K2:b +K3:c -K2" << QStringList{"ok", "ok", "ok", "ok"} << "K1:a K3:c";
+    QTest::newRow("remove first and last")
+            << "+K1:a +K2:b +K3:c -K1 -K3" << QStringList{"ok", "ok", "ok", "ok", "ok"} << "K2:b";
+    QTest::newRow("removed key re-added goes to the end")
+            << "+K1:a +K2:b +K3:c -K1 +K1:again" << QStringList{"ok", "ok", "ok", "ok", "ok"}
+            << "K2:b K3:c K1:again";
+    QTest::newRow("removed key set again goes to the end")
+            << "+K1:a +K2:b -K1 =K1:again" << QStringList{"ok", "ok", "ok"} << "K2:b K1:again";
+    QTest::newRow("remove of a missing key")
+            << "+K1:a +K2:b -k1" << QStringList{"ok", "ok", "missing"} << "K1:a K2:b";
+    QTest::newRow("remove on an empty store") << "-K1" << QStringList{"missing"} << "";
+    QTest::newRow("remove twice")
+            << "+K1:a -K1 -K1" << QStringList{"ok", "ok", "missing"} << "";
+    QTest::newRow("RemoveAll empties") << "+K1:a +K2:b !" << QStringList{"ok", "ok"} << "";
+    QTest::newRow("RemoveAll on an empty store") << "!" << QStringList() << "";
+    QTest::newRow("Add after RemoveAll stands first")
+            << "+K1:a +K2:b ! +K2:new +K3:c" << QStringList{"ok", "ok", "ok", "ok"}
+            << "K2:new K3:c";
+}
+
+void TestSpeechDictionary::operations()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, results);
+    QFETCH(QString, expected);
+
+    SpeechDictionary store;
+    QCOMPARE(runScript(store, script), results);
+    QCOMPARE(contents(store), expected);
+    for (int position = 0; position < store.Count(); ++position) {
+        QCOMPARE(store.indexOf(store.keyAt(position)), position);
+        QVERIFY(store.contains(store.keyAt(position)));
+    }
+}
+
+void TestSpeechDictionary::failedStepsChangeNothing_data()
+{
+    QTest::addColumn<QString>("failingStep");
+
+    QTest::newRow("duplicate Add") << "+K2:other";
+    QTest::newRow("duplicate Add of the empty key") << "+:other";
+    QTest::newRow("Remove of a missing key") << "-K4";
+    QTest::newRow("Remove differing in case") << "-k2";
+}
+
+void TestSpeechDictionary::failedStepsChangeNothing()
+{
+    QFETCH(QString, failingStep);
+
+    SpeechDictionary store;
+    runScript(store, "+K1:a +K2:b +:c +K3:d -K1");
+    const QStringList keys = store.Keys();
+    const QStringList items = store.Items();
+    const quint64 revision = store.revision();
+
+    const QStringList results = runScript(store, failingStep);
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results.first() != "ok");
+    QCOMPARE(store.Keys(), keys);
+    QCOMPARE(store.Items(), items);
+    QCOMPARE(store.revision(), revision);
+}
+
+void TestSpeechDictionary::directReadsMatchCopies()
+{
+    SpeechDictionary store;
+    runScript(store, "+A:1 +B:2 +C:3 +D:4 -B =A:one +B:again -D");
+    const QStringList keys = store.Keys();
+    const QStringList items = store.Items();
+    QCOMPARE(keys, (QStringList{"A", "C", "B"}));
+    QCOMPARE(items, (QStringList{"one", "3", "again"}));
+    for (int position = 0; position < store.Count(); ++position) {
+        QCOMPARE(store.keyAt(position), keys[position]);
+        QCOMPARE(store.itemAt(position), items[position]);
+    }
+    QCOMPARE(store.indexOf("D"), -1);
+    QVERIFY(!store.contains("D"));
+
+    // Blanks are part of a key: nothing is trimmed.
+    QCOMPARE(store.Add(" A", "x"), Result::Ok);
+    QCOMPARE(store.Add("A ", "y"), Result::Ok);
+    QCOMPARE(store.indexOf(" A"), 3);
+    QCOMPARE(store.indexOf("A "), 4);
+    QCOMPARE(store.itemAt(store.indexOf("A")), "one");
+}
+
+void TestSpeechDictionary::revisionGrowsWithEveryChange()
+{
+    SpeechDictionary store;
+    quint64 last = store.revision();
+    const auto changed = [&] {
+        const bool grew = store.revision() > last;
+        last = store.revision();
+        return grew;
+    };
+
+    QCOMPARE(store.Add("K1", "a"), Result::Ok);
+    QVERIFY(changed());
+    store.SetItem("K1", "b");
+    QVERIFY(changed());
+    store.SetItem("K2", "c");
+    QVERIFY(changed());
+    QCOMPARE(store.Remove("K1"), Result::Ok);
+    QVERIFY(changed());
+    store.RemoveAll();
+    QVERIFY(changed());
+
+    QCOMPARE(store.Remove("K1"), Result::KeyNotFound);
+    QVERIFY(!changed());
+    store.RemoveAll();
+    QVERIFY(!changed());
+    QCOMPARE(store.Add("K3", "d"), Result::Ok);
+    QVERIFY(changed());
+    QCOMPARE(store.Add("K3", "e"), Result::DuplicateKey);
+    QVERIFY(!changed());
+}
+
+void TestSpeechDictionary::holdsMaxRecords()
+{
+    QCOMPARE(SpeechDictionary::MaxRecords, 32767);
+
+    SpeechDictionary store;
+    for (int i = 0; i < SpeechDictionary::MaxRecords; ++i)
+        QCOMPARE(store.Add(QStringLiteral("K%1").arg(i), QStringLiteral("T%1").arg(i)), Result::Ok);
+    QCOMPARE(store.Count(), SpeechDictionary::MaxRecords);
+
+    const QStringList keys = store.Keys();
+    const QStringList items = store.Items();
+    QCOMPARE(keys.size(), SpeechDictionary::MaxRecords);
+    QCOMPARE(items.size(), SpeechDictionary::MaxRecords);
+    for (int i = 0; i < SpeechDictionary::MaxRecords; ++i) {
+        QCOMPARE(keys[i], QStringLiteral("K%1").arg(i));
+        QCOMPARE(items[i], QStringLiteral("T%1").arg(i));
+    }
+    QCOMPARE(store.indexOf("K32766"), 32766);
+
+    // Removing from the middle moves every later record up by one.
+    QCOMPARE(store.Remove("K100"), Result::Ok);
+    QCOMPARE(store.indexOf("K99"), 99);
+    QCOMPARE(store.indexOf("K101"), 100);
+    QCOMPARE(store.indexOf("K32766"), 32765);
+    QCOMPARE(store.keyAt(32765), "K32766");
+
+    store.RemoveAll();
+    QCOMPARE(store.Count(), 0);
+    QCOMPARE(store.Add("K5", "x"), Result::Ok);
+    QCOMPARE(store.indexOf("K5"), 0);
+}
+
+// The store against a plain list of pairs, over many random steps on a small key set,
+// so keys are removed and re-added often.
+void TestSpeechDictionary::matchesPlainListUnderRandomWork()
+{
+    QRandomGenerator random(20240229);
+    SpeechDictionary store;
+    QList<std::pair<QString, QString>> model;
+    const auto modelIndex = [&](const QString &key) {
+        for (qsizetype i = 0; i < model.size(); ++i) {
+            if (model[i].first == key)
+                return int(i);
+        }
+        return -1;
+    };
+
+    for (int step = 0; step < 20000; ++step) {
+        const QString key = random.bounded(8) == 0 ? QString() : QString::number(random.bounded(40));
+        const QString text = QString::number(step);
+        const int at = modelIndex(key);
+        switch (random.bounded(10)) {
+        case 0:
+            store.RemoveAll();
+            model.clear();
+            break;
+        case 1:
+        case 2:
+        case 3:
+            QCOMPARE(store.Remove(key), at < 0 ? Result::KeyNotFound : Result::Ok);
+            if (at >= 0)
+                model.removeAt(at);
+            break;
+        case 4:
+        case 5:
+            store.SetItem(key, text);
+            if (at >= 0)
+                model[at].second = text;
+            else
+                model.append({key, text});
+            break;
+        default:
+            QCOMPARE(store.Add(key, text), at < 0 ? Result::Ok : Result::DuplicateKey);
+            if (at < 0)
+                model.append({key, text});
+            break;
+        }
+        QCOMPARE(store.Count(), int(model.size()));
+        QCOMPARE(store.indexOf(key), modelIndex(key));
+    }
+    for (qsizetype i = 0; i < model.size(); ++i) {
+        QCOMPARE(store.keyAt(int(i)), model[i].first);
+        QCOMPARE(store.itemAt(int(i)), model[i].second);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSpeechDictionary)
+#include "tst_speechdictionary.moc"
