@@ -1,0 +1,341 @@
+// Draws the program's pictures: the splash picture, the icon (four images,
+// written as a classic BMP-in-ICO file because Qt's ico writer can write
+// neither palette images nor several images in one file) and two PNGs of the
+// icon for desktop integration. The output is committed; run this only when
+// the art changes:  makeart <images folder>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <cstdio>
+
+namespace {
+
+constexpr QSize SplashSize(529, 432);
+
+// The emblem: a speech bubble with three lines of "text", filling `box`.
+void drawEmblem(QPainter &p, const QRectF &box, const QColor &fill, const QColor &ink, qreal outline)
+{
+    const qreal w = box.width();
+    const qreal h = box.height();
+    const QRectF bubble(box.left() + w * 0.06, box.top() + h * 0.08, w * 0.88, h * 0.62);
+
+    // One outline around bubble and tail, so the stroke has no seam.
+    const qreal r = qMin(w, h) * 0.16;
+    const QPointF tailRight(bubble.left() + w * 0.46, bubble.bottom());
+    const QPointF tailTip(bubble.left() + w * 0.08, box.top() + h * 0.94);
+    const QPointF tailLeft(bubble.left() + w * 0.20, bubble.bottom());
+    QPainterPath path(QPointF(bubble.left() + r, bubble.top()));
+    path.lineTo(bubble.right() - r, bubble.top());
+    path.arcTo(QRectF(bubble.right() - 2 * r, bubble.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(bubble.right(), bubble.bottom() - r);
+    path.arcTo(QRectF(bubble.right() - 2 * r, bubble.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(tailRight);
+    path.lineTo(tailTip);
+    path.lineTo(tailLeft);
+    path.lineTo(bubble.left() + r, bubble.bottom());
+    path.arcTo(QRectF(bubble.left(), bubble.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+    path.lineTo(bubble.left(), bubble.top() + r);
+    path.arcTo(QRectF(bubble.left(), bubble.top(), 2 * r, 2 * r), 180, -90);
+    path.closeSubpath();
+
+    p.setPen(QPen(ink, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(fill);
+    p.drawPath(path);
+
+    p.setPen(QPen(ink, qMax(1.0, h * 0.075), Qt::SolidLine, Qt::RoundCap));
+    const qreal x0 = bubble.left() + w * 0.18;
+    const qreal lengths[] = { 0.56, 0.44, 0.30 };
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = bubble.top() + bubble.height() * (0.28 + 0.22 * i);
+        p.drawLine(QPointF(x0, y), QPointF(x0 + w * lengths[i], y));
+    }
+}
+
+QImage drawSplash()
+{
+    QImage image(SplashSize, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = image.width();
+    const qreal h = image.height();
+
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(0x1b, 0x1f, 0x4a));
+    sky.setColorAt(0.45, QColor(0x5a, 0x3b, 0x78));
+    sky.setColorAt(0.72, QColor(0xd9, 0x73, 0x5b));
+    sky.setColorAt(1.0, QColor(0xf6, 0xc1, 0x6e));
+    p.fillRect(image.rect(), sky);
+
+    // Fixed seed: the same picture on every run.
+    QRandomGenerator stars(1101);
+    for (int i = 0; i < 90; ++i) {
+        const QPointF at(stars.bounded(w), stars.bounded(h * 0.45));
+        const int alpha = 90 + stars.bounded(150);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 250, 235, alpha));
+        p.drawEllipse(at, 0.6 + stars.bounded(1.0), 0.6 + stars.bounded(1.0));
+    }
+
+    QRadialGradient sun(QPointF(w * 0.72, h * 0.74), h * 0.36);
+    sun.setColorAt(0.0, QColor(255, 236, 180, 230));
+    sun.setColorAt(0.25, QColor(255, 200, 120, 120));
+    sun.setColorAt(1.0, QColor(255, 180, 100, 0));
+    p.fillRect(image.rect(), sun);
+
+    const QColor hills[] = { QColor(0x4a, 0x2c, 0x4f), QColor(0x33, 0x20, 0x3d), QColor(0x1e, 0x15, 0x29) };
+    for (int layer = 0; layer < 3; ++layer) {
+        QPainterPath ridge;
+        const qreal base = h * (0.70 + 0.09 * layer);
+        ridge.moveTo(0, h);
+        ridge.lineTo(0, base);
+        for (int x = 0; x <= 8; ++x) {
+            const qreal px = w * x / 8.0;
+            const qreal py = base - h * 0.05 * ((x + layer) % 3 == 0 ? 1.3 : (x % 2 ? 0.5 : 0.9));
+            ridge.quadTo(QPointF(px - w / 16.0, py - h * 0.03), QPointF(px, py));
+        }
+        ridge.lineTo(w, h);
+        ridge.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(hills[layer]);
+        p.drawPath(ridge);
+    }
+
+    drawEmblem(p, QRectF(w * 0.5 - 56, h * 0.08, 112, 100), QColor(0xfb, 0xf3, 0xe4),
+               QColor(0x2a, 0x1f, 0x44), 4.0);
+
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(38);
+    title.setBold(true);
+    p.setFont(title);
+    const QRectF titleBox(0, h * 0.36, w, 56);
+    p.setPen(QColor(0, 0, 0, 120));
+    p.drawText(titleBox.translated(2, 2), Qt::AlignCenter, QStringLiteral("Cindral Speech Editor"));
+    p.setPen(QColor(0xfd, 0xf6, 0xe3));
+    p.drawText(titleBox, Qt::AlignCenter, QStringLiteral("Cindral Speech Editor"));
+
+    QFont version(QStringLiteral("DejaVu Serif"));
+    version.setPixelSize(20);
+    version.setItalic(true);
+    p.setFont(version);
+    p.setPen(QColor(0xf3, 0xdc, 0xb0));
+    p.drawText(QRectF(0, h * 0.36 + 58, w, 30), Qt::AlignCenter, QStringLiteral("Version Beta 1.01"));
+    return image;
+}
+
+QImage drawIcon(int size, const QColor &fill)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    // Small palette images read better with hard edges.
+    p.setRenderHint(QPainter::Antialiasing, size > 16);
+    drawEmblem(p, QRectF(0, 0, size, size), fill, QColor(0x00, 0x00, 0x80), size > 16 ? 2.0 : 1.0);
+    return image;
+}
+
+// The 16 colours of the classic Windows palette.
+QList<QRgb> windows16Colours()
+{
+    return { qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+             qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+             qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255) };
+}
+
+struct IconImage
+{
+    QImage indexed;   // Format_Indexed8, colour table of 16 or 256 entries
+    QImage mask;      // Format_Indexed8, index 1 where transparent
+    int bitsPerPixel;
+};
+
+IconImage toPalette(const QImage &argb, int bitsPerPixel)
+{
+    QImage opaque(argb.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::black);
+    {
+        QPainter p(&opaque);
+        p.drawImage(0, 0, argb);
+    }
+    QImage indexed = bitsPerPixel == 4
+            ? opaque.convertToFormat(QImage::Format_Indexed8, windows16Colours(), Qt::ThresholdDither)
+            : opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QList<QRgb> table = indexed.colorTable();
+    table.resize(1 << bitsPerPixel, qRgb(0, 0, 0));
+    indexed.setColorTable(table);
+
+    QImage mask(argb.size(), QImage::Format_Indexed8);
+    mask.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x)
+            mask.setPixel(x, y, qAlpha(argb.pixel(x, y)) < 128 ? 1 : 0);
+    }
+    return { indexed, mask, bitsPerPixel };
+}
+
+void putU16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void putU32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+int rowBytes(int width, int bitsPerPixel)
+{
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+// BITMAPINFOHEADER (height doubled for XOR and AND bitmaps), palette, XOR
+// bitmap, AND mask; rows bottom-up, padded to 4 bytes.
+QByteArray bitmapResource(const IconImage &icon)
+{
+    const int w = icon.indexed.width();
+    const int h = icon.indexed.height();
+    const int bpp = icon.bitsPerPixel;
+    const int xorStride = rowBytes(w, bpp);
+    const int andStride = rowBytes(w, 1);
+
+    QByteArray out;
+    putU32(out, 40);
+    putU32(out, quint32(w));
+    putU32(out, quint32(h * 2));
+    putU16(out, 1);
+    putU16(out, quint16(bpp));
+    putU32(out, 0);
+    putU32(out, quint32((xorStride + andStride) * h));
+    putU32(out, 0);
+    putU32(out, 0);
+    putU32(out, 0);
+    putU32(out, 0);
+
+    for (const QRgb c : icon.indexed.colorTable()) {
+        out.append(char(qBlue(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qRed(c)));
+        out.append('\0');
+    }
+
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(xorStride, '\0');
+        for (int x = 0; x < w; ++x) {
+            const int index = icon.indexed.pixelIndex(x, y);
+            if (bpp == 8)
+                row[x] = char(index);
+            else
+                row[x / 2] = char(row[x / 2] | (x % 2 ? index : index << 4));
+        }
+        out.append(row);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(andStride, '\0');
+        for (int x = 0; x < w; ++x) {
+            if (icon.mask.pixelIndex(x, y))
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+QByteArray iconFile(const QList<IconImage> &images)
+{
+    QList<QByteArray> resources;
+    for (const IconImage &image : images)
+        resources.append(bitmapResource(image));
+
+    QByteArray out;
+    putU16(out, 0);
+    putU16(out, 1);
+    putU16(out, quint16(images.size()));
+    quint32 offset = 6 + 16 * quint32(images.size());
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const IconImage &image = images.at(i);
+        out.append(char(image.indexed.width()));
+        out.append(char(image.indexed.height()));
+        out.append(char(image.bitsPerPixel == 4 ? 16 : 0));
+        out.append('\0');
+        putU16(out, 1);
+        putU16(out, quint16(image.bitsPerPixel));
+        putU32(out, quint32(resources.at(i).size()));
+        putU32(out, offset);
+        offset += quint32(resources.at(i).size());
+    }
+    for (const QByteArray &resource : resources)
+        out.append(resource);
+    return out;
+}
+
+// The palette image with the transparent pixels of its mask, as drawn on a desktop.
+QImage withMask(const IconImage &icon)
+{
+    QImage argb = icon.indexed.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            if (icon.mask.pixelIndex(x, y))
+                argb.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    return argb;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool saveImage(const QImage &image, const QString &path, int quality = -1)
+{
+    QImageWriter writer(path);
+    writer.setQuality(quality);
+    if (writer.write(image))
+        return true;
+    std::fprintf(stderr, "makeart: %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: makeart <images folder>\n");
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+
+    bool ok = saveImage(drawSplash(), dir.filePath(QStringLiteral("splash.jpg")), 92);
+
+    // The 16-colour images take the palette's own yellow; the pale one would turn white.
+    const QColor paleYellow(0xff, 0xff, 0x80);
+    const QList<IconImage> images = { toPalette(drawIcon(16, Qt::yellow), 4), toPalette(drawIcon(16, paleYellow), 8),
+                                      toPalette(drawIcon(32, Qt::yellow), 4), toPalette(drawIcon(32, paleYellow), 8) };
+    if (!writeFile(dir.filePath(QStringLiteral("cindral.ico")), iconFile(images))) {
+        std::fprintf(stderr, "makeart: cannot write cindral.ico\n");
+        ok = false;
+    }
+    // The PNGs show the 256-colour images, as the desktop shows the icon.
+    ok = saveImage(withMask(images.at(1)), dir.filePath(QStringLiteral("cindral-16.png"))) && ok;
+    ok = saveImage(withMask(images.at(3)), dir.filePath(QStringLiteral("cindral-32.png"))) && ok;
+    return ok ? 0 : 1;
+}
