@@ -1,0 +1,116 @@
+#pragma once
+
+// Helpers for the window tests: a desktop service that records and answers
+// instead of opening boxes and dialogs, and input sent through the window, as a
+// user's would be, so that the form behaviour sees it.
+
+#include "uiservices.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+
+class FakeUiServices final : public UiServices
+{
+public:
+    FakeUiServices() { setUiServices(this); }
+    ~FakeUiServices() override { setUiServices(nullptr); }
+
+    void message(QWidget *, const QString &text) override
+    {
+        messages << text;
+        if (onMessage)
+            onMessage(text);
+    }
+
+    Answer askYesNoCancel(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+    }
+
+    std::optional<QString> saveFileName(QWidget *, const QString &title, const QString &initialPath,
+                                        const QString &filter) override
+    {
+        dialogTitles << title;
+        dialogInitialPaths << initialPath;
+        dialogFilters << filter;
+        if (savePaths.isEmpty())
+            return std::nullopt;
+        return savePaths.dequeue();
+    }
+
+    bool openUrl(const QUrl &url) override
+    {
+        urls << url;
+        return true;
+    }
+
+    QStringList messages;
+    QStringList questions;
+    QQueue<Answer> answers;
+    // Each entry answers one save dialog: a path, or nullopt for Cancel.
+    QQueue<std::optional<QString>> savePaths;
+    QStringList dialogTitles, dialogInitialPaths, dialogFilters;
+    QList<QUrl> urls;
+    std::function<void(const QString &)> onMessage;
+};
+
+namespace GuiTest {
+
+inline QWindow *windowOf(QWidget *control)
+{
+    return control->window()->windowHandle();
+}
+
+inline QPoint inWindow(QWidget *control, QPoint local)
+{
+    return control->mapTo(control->window(), local);
+}
+
+// A click at the middle of a control (or at `local`), sent to its window.
+inline void click(QWidget *control, QPoint local = {})
+{
+    // Check boxes and option buttons take clicks on their box and caption only.
+    if (local.isNull() && (control->inherits("QCheckBox") || control->inherits("QRadioButton")))
+        local = QPoint(8, control->height() / 2);
+    if (local.isNull())
+        local = control->rect().center();
+    QTest::mouseClick(windowOf(control), Qt::LeftButton, {}, inWindow(control, local));
+}
+
+inline void clickRow(QAbstractItemView *view, int row)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QPoint local = view->viewport()->mapTo(view, rect.center());
+    QTest::mouseClick(windowOf(view), Qt::LeftButton, {}, inWindow(view, local));
+}
+
+inline void key(QWidget *control, Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(windowOf(control), k, modifiers);
+}
+
+inline void type(QWidget *control, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(windowOf(control), c.toLatin1());
+}
+
+inline bool showAndWait(QWidget *form)
+{
+    form->show();
+    return QTest::qWaitForWindowExposed(form);
+}
+
+} // namespace GuiTest

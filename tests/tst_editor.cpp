@@ -1,0 +1,639 @@
+// The editor and add-node windows: batches of nodes, storing texts, the
+// following lists, removing and clearing, the text box commands and saving.
+
+#include "guitest.h"
+
+#include "forms.h"
+#include "frmaddnode.h"
+#include "frmselect.h"
+#include "frmsplash.h"
+#include "frmwho.h"
+#include "recordlistmodel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace GuiTest;
+
+class tst_Editor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void roadOfOneCharacter();
+    void batchAsCreated();
+    void countTexts_data();
+    void countTexts();
+    void lowerCasePrefix();
+    void windowedMarkerAndSituation();
+    void fieldsKeepValuesBetweenBatches();
+    void repeatBatchUsesDoubledPrefix();
+    void thirdIdenticalBatchIsRefused();
+    void batchPastLimitIsRefused();
+    void keyListLeads();
+    void itemsAloneWhileNoKeySelected();
+    void storeKeepsRowAndSelection();
+    void storeWithoutSelectionFails();
+    void ctrlAStoresFromTextBox();
+    void removeRecord();
+    void removeWithoutSelection();
+    void clearingOrders_data();
+    void clearingOrders();
+    void newCharacterKeepsRecords();
+    void addLineBreakMarker_data();
+    void addLineBreakMarker();
+    void textBoxFocusSelectsTrimmedLength_data();
+    void textBoxFocusSelectsTrimmedLength();
+    void seeThatSplash();
+    void saveDialogSettings();
+    void cancelledSaveWritesNothing();
+    void saveFailuresAreReported();
+    void manyCharactersInOneFile();
+    void fullStoreListsEveryRecord();
+
+private:
+    void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
+    void addBatch(const QString &prefix, const QString &count, int situation = 0, bool windowed = false);
+    QStringList keyRows() const;
+    QStringList itemRows() const;
+    static int selected(QListView *list);
+    QByteArray saveAndRead();
+
+    FakeUiServices *m_ui = nullptr;
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+};
+
+void tst_Editor::init()
+{
+    m_ui = new FakeUiServices;
+    m_tempDir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_Editor::cleanup()
+{
+    Forms::reset();
+    delete m_ui;
+    m_ui = nullptr;
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Editor::startWithCharacter(const QString &name, int encounter, bool boss)
+{
+    Forms::show(Forms::splash());
+    frmWho *who = Forms::who();
+    QVERIFY(QTest::qWaitForWindowExposed(who));
+    who->txtName()->setText(name);
+    who->Option1(encounter)->setChecked(true);
+    who->chkBoss()->setChecked(boss);
+    click(who->cmdDone());
+    QVERIFY(Forms::addnode()->isVisible());
+}
+
+void tst_Editor::addBatch(const QString &prefix, const QString &count, int situation, bool windowed)
+{
+    frmAddnode *addnode = Forms::addnode();
+    if (!addnode->isVisible()) {
+        Forms::hide(Forms::editor());
+        Forms::show(addnode);
+    }
+    addnode->Option1(situation)->setChecked(true);
+    addnode->chkWindowed()->setChecked(windowed);
+    addnode->txtPrefix()->setText(prefix);
+    addnode->txtNumAdd()->setText(count);
+    addnode->txtNumAdd()->setFocus();
+    click(addnode->cmdAddit());
+}
+
+QStringList tst_Editor::keyRows() const
+{
+    QStringList rows;
+    const QAbstractItemModel *model = Forms::editor()->lstKeys()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row, 0).data(RecordListModel::RecordRole).toString();
+    return rows;
+}
+
+QStringList tst_Editor::itemRows() const
+{
+    QStringList rows;
+    const QAbstractItemModel *model = Forms::editor()->lstItems()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row, 0).data(RecordListModel::RecordRole).toString();
+    return rows;
+}
+
+int tst_Editor::selected(QListView *list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QByteArray tst_Editor::saveAndRead()
+{
+    const QString path = m_tempDir->filePath(u"speech.txt"_qs);
+    m_ui->savePaths.enqueue(path);
+    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void tst_Editor::roadOfOneCharacter()
+{
+    Forms::show(Forms::splash());
+    frmWho *who = Forms::who();
+    QVERIFY(QTest::qWaitForWindowExposed(who));
+    type(who->txtName(), u"Bob"_qs);
+    click(who->Option1(1));
+    click(who->chkBoss());
+    click(who->cmdDone());
+
+    frmAddnode *addnode = Forms::addnode();
+    QVERIFY(QTest::qWaitForWindowExposed(addnode));
+    click(addnode->Option1(1));
+    click(addnode->txtPrefix());
+    type(addnode->txtPrefix(), u"a"_qs);
+    click(addnode->txtNumAdd());
+    type(addnode->txtNumAdd(), u"2"_qs);
+    click(addnode->cmdAddit());
+    QVERIFY(m_ui->messages.isEmpty());
+
+    frmSelect *editor = Forms::editor();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QVERIFY(!addnode->isVisible());
+    QCOMPARE(editor->lblPrefix()->text(), u"A"_qs);
+    QCOMPARE(keyRows(), (QStringList{u"A0_BOB_BOSS_GREET__BAD_F"_qs, u"A1_BOB_BOSS_GREET__BAD_F"_qs}));
+    QCOMPARE(itemRows(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs}));
+
+    clickRow(editor->lstKeys(), 0);
+    QCOMPARE(selected(editor->lstItems()), 0);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"Hello there."_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(itemRows(), (QStringList{u"Hello there."_qs, u"EMPTY"_qs}));
+
+    QCOMPARE(saveAndRead(), QByteArray("A0_BOB_BOSS_GREET__BAD_F = { Hello there.}\r\n"
+                                       "A1_BOB_BOSS_GREET__BAD_F = { EMPTY}\r\n"));
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(!editor->hasUnsavedRecords());
+
+    QVERIFY(editor->close());
+    QVERIFY(Forms::programEnded());
+    QVERIFY(m_ui->questions.isEmpty());
+}
+
+void tst_Editor::batchAsCreated()
+{
+    startWithCharacter(u"bob"_qs);
+    frmAddnode *addnode = Forms::addnode();
+    QVERIFY(addnode->Option1(0)->isChecked());
+    QVERIFY(!addnode->chkWindowed()->isChecked());
+    QCOMPARE(addnode->txtPrefix()->text(), u"A"_qs);
+    QCOMPARE(addnode->txtNumAdd()->text(), u"1"_qs);
+    click(addnode->cmdAddit());
+    QCOMPARE(keyRows(), QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs});
+    QCOMPARE(itemRows(), QStringList{u"EMPTY"_qs});
+    QVERIFY(!addnode->isVisible());
+    QVERIFY(Forms::editor()->isVisible());
+    QCOMPARE(selected(Forms::editor()->lstKeys()), -1);
+}
+
+void tst_Editor::countTexts_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("nodes");
+    QTest::newRow("2.5") << u"2.5"_qs << 2;
+    QTest::newRow("3.5") << u"3.5"_qs << 4;
+    QTest::newRow("0.5") << u"0.5"_qs << 0;
+    QTest::newRow("blanks") << u" 2 "_qs << 2;
+    QTest::newRow("1e2") << u"1e2"_qs << 100;
+}
+
+void tst_Editor::countTexts()
+{
+    QFETCH(QString, count);
+    QFETCH(int, nodes);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, count);
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), nodes);
+    QCOMPARE(keyRows().size(), nodes);
+    QVERIFY(Forms::editor()->isVisible());
+}
+
+void tst_Editor::lowerCasePrefix()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"q"_qs, u"2"_qs);
+    QCOMPARE(Forms::editor()->lblPrefix()->text(), u"Q"_qs);
+    QCOMPARE(keyRows(), (QStringList{u"Q0_BOB_RANDOM__GOOD_F"_qs, u"Q1_BOB_RANDOM__GOOD_F"_qs}));
+}
+
+void tst_Editor::windowedMarkerAndSituation()
+{
+    startWithCharacter(u"bob"_qs, 1, true);
+    addBatch(u"Q"_qs, u"2"_qs, 4, true);
+    QCOMPARE(keyRows(), (QStringList{u"Q0_BOB_BOSS_ATTACK__BAD_W"_qs, u"Q1_BOB_BOSS_ATTACK__BAD_W"_qs}));
+    addBatch(u"Q"_qs, u"1"_qs, 5, false);
+    QCOMPARE(keyRows().last(), u"Q0_BOB_BOSS_DIE__BAD_F"_qs);
+}
+
+void tst_Editor::fieldsKeepValuesBetweenBatches()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"Z"_qs, u"3"_qs, 3, true);
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdAddEm"_qs));
+    frmAddnode *addnode = Forms::addnode();
+    QVERIFY(addnode->isVisible());
+    QVERIFY(!Forms::editor()->isVisible());
+    QVERIFY(addnode->Option1(3)->isChecked());
+    QVERIFY(addnode->chkWindowed()->isChecked());
+    QCOMPARE(addnode->txtPrefix()->text(), u"Z"_qs);
+    QCOMPARE(addnode->txtNumAdd()->text(), u"3"_qs);
+}
+
+void tst_Editor::repeatBatchUsesDoubledPrefix()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs, 1);
+    addBatch(u"A"_qs, u"3"_qs, 1);
+    QCOMPARE(keyRows(), (QStringList{u"A0_BOB_GREET__GOOD_F"_qs, u"A1_BOB_GREET__GOOD_F"_qs,
+                                     u"AA0_BOB_GREET__GOOD_F"_qs, u"AA1_BOB_GREET__GOOD_F"_qs,
+                                     u"AA2_BOB_GREET__GOOD_F"_qs}));
+    QCOMPARE(Forms::editor()->lblPrefix()->text(), u"A"_qs);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void tst_Editor::thirdIdenticalBatchIsRefused()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    QCOMPARE(m_ui->messages, QStringList{u"Those speech nodes exist already. Choose another prefix."_qs});
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 4);
+    QCOMPARE(keyRows().size(), 4);
+    QVERIFY(Forms::addnode()->isVisible());
+    QVERIFY(!Forms::editor()->isVisible());
+}
+
+void tst_Editor::batchPastLimitIsRefused()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"32767"_qs);
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 32767);
+    QCOMPARE(keyRows().size(), 32767);
+    addBatch(u"B"_qs, u"1"_qs);
+    addBatch(u"C"_qs, u"1e9"_qs);
+    QCOMPARE(m_ui->messages, (QStringList{u"The editor holds at most 32767 speech records."_qs,
+                                          u"The editor holds at most 32767 speech records."_qs}));
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 32767);
+}
+
+void tst_Editor::keyListLeads()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"5"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 3);
+    QCOMPARE(selected(editor->lstKeys()), 3);
+    QCOMPARE(selected(editor->lstItems()), 3);
+    clickRow(editor->lstItems(), 1);
+    QCOMPARE(selected(editor->lstKeys()), 1);
+    QCOMPARE(selected(editor->lstItems()), 1);
+    QTest::keyClick(windowOf(editor), Qt::Key_Down);
+    QCOMPARE(selected(editor->lstItems()), 2);
+    QCOMPARE(selected(editor->lstKeys()), 2);
+    QCOMPARE(editor->txtValue()->toPlainText(), QString());
+}
+
+void tst_Editor::itemsAloneWhileNoKeySelected()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstItems(), 2);
+    QCOMPARE(selected(editor->lstItems()), 2);
+    QCOMPARE(selected(editor->lstKeys()), -1);
+}
+
+void tst_Editor::storeKeepsRowAndSelection()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"5"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 3);
+    editor->txtValue()->setPlainText(u"  two\nlines  "_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(editor->mMyDictionary().itemAt(3), u"  two\r\nlines  "_qs);
+    QCOMPARE(editor->mMyDictionary().keyAt(3), u"A3_BOB_RANDOM__GOOD_F"_qs);
+    QCOMPARE(selected(editor->lstKeys()), 3);
+    QCOMPARE(selected(editor->lstItems()), 3);
+    QCOMPARE(editor->focusWidget(), editor->lstKeys());
+    QCOMPARE(editor->txtValue()->toPlainText(), u"  two\nlines  "_qs);
+
+    editor->txtValue()->clear();
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(itemRows().at(3), QString());
+    QCOMPARE(keyRows().at(3), u"A3_BOB_RANDOM__GOOD_F"_qs);
+}
+
+void tst_Editor::storeWithoutSelectionFails()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    frmSelect *editor = Forms::editor();
+    editor->txtValue()->setPlainText(u"orphan"_qs);
+    QStringList keysDuringMessage;
+    m_ui->onMessage = [&](const QString &) { keysDuringMessage = keyRows(); };
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(keysDuringMessage.size(), 3);
+    QCOMPARE(keysDuringMessage.last(), QString());
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
+    QCOMPARE(keyRows().size(), 2);
+    QCOMPARE(selected(editor->lstKeys()), -1);
+    QCOMPARE(selected(editor->lstItems()), -1);
+    QCOMPARE(editor->focusWidget(), editor->lstKeys());
+    QCOMPARE(editor->txtValue()->toPlainText(), u"orphan"_qs);
+}
+
+void tst_Editor::ctrlAStoresFromTextBox()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 1);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"hi"_qs);
+    QTest::keyClick(windowOf(editor), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(editor->mMyDictionary().itemAt(1), u"hi"_qs);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"hi"_qs);
+
+    // Without a key the shortcut takes the failure path as the button does.
+    editor->ListKeys();
+    click(editor->txtValue());
+    QTest::keyClick(windowOf(editor), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
+}
+
+void tst_Editor::removeRecord()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"4"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 2);
+    click(editor->findChild<QPushButton *>(u"cmdRemove"_qs));
+    QCOMPARE(keyRows(), (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs,
+                                     u"A3_BOB_RANDOM__GOOD_F"_qs}));
+    QCOMPARE(itemRows().size(), 3);
+    QCOMPARE(selected(editor->lstKeys()), -1);
+    QCOMPARE(selected(editor->lstItems()), -1);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void tst_Editor::removeWithoutSelection()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    frmSelect *editor = Forms::editor();
+    click(editor->findChild<QPushButton *>(u"cmdRemove"_qs));
+    QCOMPARE(editor->mMyDictionary().Count(), 1);
+    QVERIFY(m_ui->messages.isEmpty());
+
+    clickRow(editor->lstKeys(), 0);
+    click(editor->findChild<QPushButton *>(u"cmdRemove"_qs));
+    QVERIFY(keyRows().isEmpty());
+    QVERIFY(itemRows().isEmpty());
+}
+
+void tst_Editor::clearingOrders_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("Clear Database") << false;
+    QTest::newRow("File New") << true;
+}
+
+void tst_Editor::clearingOrders()
+{
+    QFETCH(bool, byMenu);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    editor->txtValue()->setPlainText(u"kept"_qs);
+
+    // Record the order of showing and hiding.
+    QStringList steps;
+    QObject watching;
+    QObject::connect(Forms::who()->windowHandle(), &QWindow::visibleChanged, &watching,
+                     [&](bool visible) { steps << (visible ? u"show who"_qs : u"hide who"_qs); });
+    QObject::connect(editor->windowHandle(), &QWindow::visibleChanged, &watching,
+                     [&](bool visible) { steps << (visible ? u"show editor"_qs : u"hide editor"_qs); });
+    if (byMenu)
+        QTest::keyClick(windowOf(editor), Qt::Key_N, Qt::ControlModifier);
+    else
+        click(editor->findChild<QPushButton *>(u"cmdRemoveAll"_qs));
+
+    QCOMPARE(steps, byMenu ? (QStringList{u"hide editor"_qs, u"show who"_qs})
+                           : (QStringList{u"show who"_qs, u"hide editor"_qs}));
+    QCOMPARE(editor->mMyDictionary().Count(), 0);
+    QVERIFY(keyRows().isEmpty());
+    QVERIFY(itemRows().isEmpty());
+    QCOMPARE(editor->txtValue()->toPlainText(), u"kept"_qs);
+    QCOMPARE(editor->lblName()->text(), u"BOB"_qs);
+    QVERIFY(m_ui->messages.isEmpty() && m_ui->questions.isEmpty());
+}
+
+void tst_Editor::newCharacterKeepsRecords()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdNewGuy"_qs));
+    frmWho *who = Forms::who();
+    QVERIFY(who->isVisible());
+    QVERIFY(!Forms::editor()->isVisible());
+    who->txtName()->setText(u"ann"_qs);
+    click(who->cmdDone());
+    addBatch(u"A"_qs, u"1"_qs);
+    QCOMPARE(keyRows(), (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A0_ANN_RANDOM__GOOD_F"_qs}));
+}
+
+void tst_Editor::addLineBreakMarker_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::newRow("five letters") << u"abcde"_qs << u"abcde\\n"_qs << 7 << 0;
+    QTest::newRow("empty") << QString() << u"\\n"_qs << 2 << 0;
+    QTest::newRow("leading blanks") << u"  ab"_qs << u"  ab\\n"_qs << 4 << 1;
+}
+
+void tst_Editor::addLineBreakMarker()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, expected);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    frmSelect *editor = Forms::editor();
+    editor->txtValue()->setPlainText(content);
+    clickRow(editor->lstKeys(), 0);
+    QTest::keyClick(windowOf(editor), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(editor->txtValue()->toPlainText(), expected);
+    const QTextCursor cursor = editor->txtValue()->textCursor();
+    QCOMPARE(cursor.selectionStart(), start);
+    QCOMPARE(cursor.selectionEnd() - cursor.selectionStart(), length);
+    QCOMPARE(editor->focusWidget(), editor->lstKeys());
+}
+
+void tst_Editor::textBoxFocusSelectsTrimmedLength_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("length");
+    QTest::newRow("three letters") << u"abc"_qs << 3;
+    QTest::newRow("blanks around") << u"  abc  "_qs << 3;
+}
+
+void tst_Editor::textBoxFocusSelectsTrimmedLength()
+{
+    QFETCH(QString, content);
+    QFETCH(int, length);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    frmSelect *editor = Forms::editor();
+    editor->txtValue()->setPlainText(content);
+
+    QTest::keyClick(windowOf(editor), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(editor->focusWidget(), editor->txtValue());
+    QCOMPARE(editor->txtValue()->textCursor().selectionStart(), 0);
+    QCOMPARE(editor->txtValue()->textCursor().selectionEnd(), length);
+
+    editor->lstKeys()->setFocus();
+    click(editor->txtValue());
+    QCOMPARE(editor->txtValue()->textCursor().selectionStart(), 0);
+    QTRY_COMPARE(editor->txtValue()->textCursor().selectionEnd(), length);
+}
+
+void tst_Editor::seeThatSplash()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(!Forms::splash()->isVisible(), 4000);
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdSeeit"_qs));
+    QVERIFY(Forms::splash()->isVisible());
+    QVERIFY(Forms::editor()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!Forms::splash()->isVisible(), 4000);
+    QVERIFY(Forms::editor()->isVisible());
+}
+
+void tst_Editor::saveDialogSettings()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    saveAndRead();
+    saveAndRead();
+    QCOMPARE(m_ui->dialogTitles, (QStringList{u"Text File Name"_qs, u"Text File Name"_qs}));
+    QCOMPARE(m_ui->dialogFilters.first(), u"Text Files (*.txt)"_qs);
+    QCOMPARE(m_ui->dialogInitialPaths.first(), u"speech.txt"_qs);
+    // The next save starts at the file accepted last.
+    QCOMPARE(m_ui->dialogInitialPaths.last(), m_tempDir->filePath(u"speech.txt"_qs));
+}
+
+void tst_Editor::cancelledSaveWritesNothing()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    frmSelect *editor = Forms::editor();
+    m_ui->savePaths.enqueue(std::nullopt);
+    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages, QStringList{u"You must specify a file name"_qs});
+    QVERIFY(!QFile::exists(u"speech.txt"_qs));
+    QVERIFY(editor->hasUnsavedRecords());
+
+    // Also after a name was accepted earlier in the run.
+    const QByteArray saved = saveAndRead();
+    editor->mMyDictionary().SetItem(u"A0_BOB_RANDOM__GOOD_F"_qs, u"changed"_qs);
+    m_ui->savePaths.enqueue(std::nullopt);
+    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages.size(), 2);
+    QFile file(m_tempDir->filePath(u"speech.txt"_qs));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+}
+
+void tst_Editor::saveFailuresAreReported()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    frmSelect *editor = Forms::editor();
+    m_ui->savePaths.enqueue(m_tempDir->filePath(u"missing/speech.txt"_qs));
+    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(m_ui->messages.first().startsWith(u"The speech file could not be saved: "_qs));
+    QVERIFY(m_ui->messages.first().size() > 40);
+    QVERIFY(editor->hasUnsavedRecords());
+
+    editor->mMyDictionary().SetItem(u"A1_BOB_RANDOM__GOOD_F"_qs, u"\u4e00"_qs);
+    m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
+    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages.last(),
+             u"The speech file could not be saved: the record A1_BOB_RANDOM__GOOD_F holds characters that the speech file cannot store."_qs);
+    QVERIFY(!QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)));
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
+}
+
+void tst_Editor::manyCharactersInOneFile()
+{
+    startWithCharacter(u"bob"_qs, 1, true);
+    addBatch(u"A"_qs, u"2"_qs, 1);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 1);
+    editor->txtValue()->setPlainText(u"Go away \u201cfriend\u201d\u2026"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+
+    click(editor->findChild<QPushButton *>(u"cmdNewGuy"_qs));
+    Forms::who()->txtName()->setText(u"ann"_qs);
+    Forms::who()->Option1(0)->setChecked(true);
+    Forms::who()->chkBoss()->setChecked(false);
+    click(Forms::who()->cmdDone());
+    addBatch(u"b"_qs, u"1"_qs, 3, true);
+
+    QCOMPARE(saveAndRead(), QByteArray("A0_BOB_BOSS_GREET__BAD_F = { EMPTY}\r\n"
+                                       "A1_BOB_BOSS_GREET__BAD_F = { Go away \x93" "friend\x94\x85}\r\n"
+                                       "B0_ANN_JOIN__GOOD_W = { EMPTY}\r\n"));
+}
+
+void tst_Editor::fullStoreListsEveryRecord()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"32767"_qs);
+    frmSelect *editor = Forms::editor();
+    QCOMPARE(editor->lstKeys()->model()->rowCount(), 32767);
+    QCOMPARE(editor->lstItems()->model()->rowCount(), 32767);
+    // Storing with no key selected at the limit ends as it does below it.
+    editor->txtValue()->setPlainText(u"x"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(editor->mMyDictionary().Count(), 32767);
+    QCOMPARE(editor->lstKeys()->model()->rowCount(), 32767);
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+}
+
+QTEST_MAIN(tst_Editor)
+#include "tst_editor.moc"

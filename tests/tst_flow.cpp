@@ -1,0 +1,395 @@
+// Start-up, the character window, the help window, the show and hide rule and
+// the end of the program, driven through the real windows.
+
+#include "guitest.h"
+
+#include "forms.h"
+#include "frmaddnode.h"
+#include "frmhelp.h"
+#include "frmselect.h"
+#include "frmsplash.h"
+#include "frmwho.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace GuiTest;
+
+class tst_Flow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startShowsSplashAboveCharacterWindow();
+    void splashTimerHidesSplashAndKeepsTicking();
+    void characterWindowStartsWithPromptSelected();
+    void doneWithPromptIsRefused();
+    void doneWritesProfileIntoBothWindows_data();
+    void doneWritesProfileIntoBothWindows();
+    void secondCharacterClearsBossSuffix();
+    void pastedNameKeepsBlanks();
+    void showAndHideChangeNothingWhenStateHolds();
+    void closingWorkingWindowEndsProgram_data();
+    void closingWorkingWindowEndsProgram();
+    void unsavedRecordsAskBeforeClosing_data();
+    void unsavedRecordsAskBeforeClosing();
+    void helpWindowWaysBack_data();
+    void helpWindowWaysBack();
+    void helpClosingMakesFreshWindow();
+    void helpIgnoresOtherPrograms();
+    void contactItemsOpenAddresses();
+
+private:
+    void startProgram();
+    void doneWithName(const QString &name);
+    int visibleWorkingWindows() const;
+
+    FakeUiServices *m_ui = nullptr;
+};
+
+void tst_Flow::init()
+{
+    m_ui = new FakeUiServices;
+}
+
+void tst_Flow::cleanup()
+{
+    Forms::reset();
+    delete m_ui;
+    m_ui = nullptr;
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Flow::startProgram()
+{
+    Forms::show(Forms::splash());
+    QVERIFY(QTest::qWaitForWindowExposed(Forms::who()));
+}
+
+void tst_Flow::doneWithName(const QString &name)
+{
+    frmWho *who = Forms::who();
+    who->txtName()->setFocus();
+    who->txtName()->setText(name);
+    click(who->cmdDone());
+}
+
+int tst_Flow::visibleWorkingWindows() const
+{
+    int visible = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && (qobject_cast<frmWho *>(w) || qobject_cast<frmAddnode *>(w)
+                               || qobject_cast<frmSelect *>(w) || qobject_cast<frmHelp *>(w)))
+            ++visible;
+    }
+    return visible;
+}
+
+void tst_Flow::startShowsSplashAboveCharacterWindow()
+{
+    startProgram();
+    frmSplash *splash = Forms::splash();
+    QVERIFY(splash->isVisible());
+    QVERIFY(Forms::who()->isVisible());
+    QVERIFY(!Forms::editorExists());
+    QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(splash->windowType(), Qt::SplashScreen);
+    QCOMPARE(visibleWorkingWindows(), 1);
+    QCOMPARE(Forms::who()->windowTitle(), u"Cindral Speech: Add Character"_qs);
+}
+
+void tst_Flow::splashTimerHidesSplashAndKeepsTicking()
+{
+    QElapsedTimer clock;
+    clock.start();
+    startProgram();
+    frmSplash *splash = Forms::splash();
+    QCOMPARE(splash->Timer1()->interval(), 2000);
+    QCOMPARE(splash->Timer1()->timerType(), Qt::PreciseTimer);
+    QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4000);
+    QVERIFY(clock.elapsed() >= 2000);
+    QVERIFY(Forms::who()->isVisible());
+    QVERIFY(splash->Timer1()->isActive());
+
+    // Shown again, the next tick hides it; the timer is not restarted.
+    Forms::show(splash);
+    QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4000);
+    QVERIFY(splash->Timer1()->isActive());
+}
+
+void tst_Flow::characterWindowStartsWithPromptSelected()
+{
+    startProgram();
+    frmWho *who = Forms::who();
+    QVERIFY(who->Option1(0)->isChecked());
+    QVERIFY(!who->chkBoss()->isChecked());
+    QCOMPARE(who->focusWidget(), who->txtName());
+    QCOMPARE(who->txtName()->selectedText(), u"Put the name here."_qs);
+    type(who->txtName(), u"B"_qs);
+    QCOMPARE(who->txtName()->text(), u"B"_qs);
+}
+
+void tst_Flow::doneWithPromptIsRefused()
+{
+    startProgram();
+    frmWho *who = Forms::who();
+    click(who->cmdDone());
+    QCOMPARE(m_ui->messages, QStringList{u"You gotta fill in the name."_qs});
+    QCOMPARE(who->focusWidget(), who->txtName());
+    QVERIFY(who->isVisible());
+    QVERIFY(!Forms::editorExists());
+}
+
+void tst_Flow::doneWritesProfileIntoBothWindows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("encounter");
+    QTest::addColumn<bool>("boss");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("enc");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("bob bad boss") << u"bob"_qs << 1 << true << u"BOB"_qs << u"BAD"_qs << u"_BOSS"_qs;
+    QTest::newRow("good default") << u"Ann_2"_qs << 0 << false << u"ANN_2"_qs << u"GOOD"_qs << QString();
+    QTest::newRow("neutral") << u"zed"_qs << 2 << false << u"ZED"_qs << u"NEUTRAL"_qs << QString();
+}
+
+void tst_Flow::doneWritesProfileIntoBothWindows()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, encounter);
+    QFETCH(bool, boss);
+    QFETCH(QString, name);
+    QFETCH(QString, enc);
+    QFETCH(QString, suffix);
+
+    startProgram();
+    frmWho *who = Forms::who();
+    type(who->txtName(), typed);
+    click(who->Option1(encounter));
+    if (boss)
+        click(who->chkBoss());
+    click(who->cmdDone());
+
+    QVERIFY(m_ui->messages.isEmpty());
+    for (const auto &[lblName, lblEnc, lblBoss] :
+         {std::tuple{Forms::addnode()->lblName(), Forms::addnode()->lblEnc(), Forms::addnode()->lblBoss()},
+          std::tuple{Forms::editor()->lblName(), Forms::editor()->lblEnc(), Forms::editor()->lblBoss()}}) {
+        QCOMPARE(lblName->text(), name);
+        QCOMPARE(lblEnc->text(), enc);
+        QCOMPARE(lblBoss->text(), suffix);
+    }
+    QVERIFY(!who->isVisible());
+    QVERIFY(Forms::addnode()->isVisible());
+    QVERIFY(!Forms::editor()->isVisible());
+    QCOMPARE(visibleWorkingWindows(), 1);
+}
+
+void tst_Flow::secondCharacterClearsBossSuffix()
+{
+    startProgram();
+    frmWho *who = Forms::who();
+    who->chkBoss()->setChecked(true);
+    doneWithName(u"bob"_qs);
+    QCOMPARE(Forms::editor()->lblBoss()->text(), u"_BOSS"_qs);
+
+    Forms::hide(Forms::addnode());
+    Forms::show(who);
+    who->chkBoss()->setChecked(false);
+    click(who->cmdDone());
+    QCOMPARE(Forms::addnode()->lblBoss()->text(), QString());
+    QCOMPARE(Forms::editor()->lblBoss()->text(), QString());
+    QCOMPARE(who->txtName()->text(), u"bob"_qs);
+}
+
+void tst_Flow::pastedNameKeepsBlanks()
+{
+    startProgram();
+    doneWithName(u"  red joe "_qs);
+    QCOMPARE(Forms::addnode()->lblName()->text(), u"  RED JOE "_qs);
+    QCOMPARE(Forms::editor()->lblName()->text(), u"  RED JOE "_qs);
+}
+
+void tst_Flow::showAndHideChangeNothingWhenStateHolds()
+{
+    startProgram();
+    frmWho *who = Forms::who();
+    QSignalSpy shown(who->windowHandle(), &QWindow::visibleChanged);
+    Forms::show(who);
+    Forms::hide(Forms::addnode()); // made hidden on first touch, stays hidden
+    QVERIFY(!Forms::addnode()->isVisible());
+    QCOMPARE(shown.count(), 0);
+    Forms::hide(who);
+    Forms::hide(who);
+    QCOMPARE(shown.count(), 1);
+}
+
+void tst_Flow::closingWorkingWindowEndsProgram_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("character window") << 0;
+    QTest::newRow("add-node window") << 1;
+    QTest::newRow("editor window") << 2;
+}
+
+void tst_Flow::closingWorkingWindowEndsProgram()
+{
+    QFETCH(int, which);
+    startProgram();
+    doneWithName(u"bob"_qs);
+    QWidget *forms[] = {Forms::who(), Forms::addnode(), Forms::editor()};
+    Forms::show(forms[which]);
+
+    QVERIFY(forms[which]->close());
+    QVERIFY(Forms::programEnded());
+    QVERIFY(m_ui->questions.isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+void tst_Flow::unsavedRecordsAskBeforeClosing_data()
+{
+    QTest::addColumn<UiServices::Answer>("answer");
+    QTest::addColumn<bool>("saveSucceeds");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("yes, saved") << UiServices::Answer::Yes << true << true << true;
+    QTest::newRow("yes, save cancelled") << UiServices::Answer::Yes << false << false << false;
+    QTest::newRow("no") << UiServices::Answer::No << true << true << false;
+    QTest::newRow("cancel") << UiServices::Answer::Cancel << true << false << false;
+}
+
+void tst_Flow::unsavedRecordsAskBeforeClosing()
+{
+    QFETCH(UiServices::Answer, answer);
+    QFETCH(bool, saveSucceeds);
+    QFETCH(bool, ends);
+    QFETCH(bool, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    startProgram();
+    doneWithName(u"bob"_qs);
+    click(Forms::addnode()->cmdAddit());
+    frmSelect *editor = Forms::editor();
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->hasUnsavedRecords());
+
+    m_ui->answers.enqueue(answer);
+    m_ui->savePaths.enqueue(saveSucceeds ? std::optional<QString>(path) : std::nullopt);
+    QCOMPARE(editor->close(), ends);
+    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
+    QCOMPARE(Forms::programEnded(), ends);
+    QCOMPARE(editor->isVisible(), !ends);
+    QCOMPARE(QFile::exists(path), written);
+    if (written)
+        QVERIFY(!editor->hasUnsavedRecords());
+}
+
+void tst_Flow::helpWindowWaysBack_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("OK") << u"ok"_qs;
+    QTest::newRow("close") << u"close"_qs;
+    QTest::newRow("another window of the program") << u"activate"_qs;
+}
+
+void tst_Flow::helpWindowWaysBack()
+{
+    QFETCH(QString, way);
+    startProgram();
+    doneWithName(u"bob"_qs);
+    click(Forms::addnode()->cmdAddit());
+    frmSelect *editor = Forms::editor();
+    editor->txtValue()->setPlainText(u"typed"_qs);
+    editor->findChild<QAction *>(u"aboutit"_qs)->trigger();
+
+    frmHelp *help = Forms::help();
+    QVERIFY(help->isVisible());
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(visibleWorkingWindows(), 1);
+    QPointer<frmHelp> guard(help);
+
+    if (way == u"ok") {
+        click(help->cmdOk());
+    } else if (way == u"close") {
+        QVERIFY(help->close());
+    } else {
+        Forms::show(Forms::splash());
+        Forms::splash()->activateWindow();
+        QTRY_VERIFY(!help->isVisible());
+    }
+    QVERIFY(editor->isVisible());
+    QVERIFY(!Forms::programEnded());
+    QCOMPARE(editor->txtValue()->toPlainText(), u"typed"_qs);
+    QCOMPARE(editor->mMyDictionary().Count(), 1);
+    if (way == u"close")
+        QTRY_VERIFY(guard.isNull());
+    else
+        QVERIFY(!help->isVisible());
+}
+
+void tst_Flow::helpClosingMakesFreshWindow()
+{
+    startProgram();
+    doneWithName(u"bob"_qs);
+    click(Forms::addnode()->cmdAddit());
+    QAction *about = Forms::editor()->findChild<QAction *>(u"aboutit"_qs);
+    about->trigger();
+    QPointer<frmHelp> first(Forms::help());
+    first->txtHelp()->moveCursor(QTextCursor::End);
+    first->close();
+    QTRY_VERIFY(first.isNull());
+
+    about->trigger();
+    frmHelp *second = Forms::help();
+    QVERIFY(second->isVisible());
+    QCOMPARE(second->txtHelp()->textCursor().position(), 0);
+    QCOMPARE(second->txtHelp()->toPlainText().section(u'\n', 0, 0), u"Program: Cindral Speech Generator"_qs);
+}
+
+void tst_Flow::helpIgnoresOtherPrograms()
+{
+    startProgram();
+    doneWithName(u"bob"_qs);
+    click(Forms::addnode()->cmdAddit());
+    Forms::editor()->findChild<QAction *>(u"aboutit"_qs)->trigger();
+    frmHelp *help = Forms::help();
+    // Another program becoming active leaves no window of ours focused.
+    emit qApp->focusWindowChanged(nullptr);
+    QVERIFY(help->isVisible());
+    QVERIFY(!Forms::editor()->isVisible());
+}
+
+void tst_Flow::contactItemsOpenAddresses()
+{
+    startProgram();
+    doneWithName(u"bob"_qs);
+    click(Forms::addnode()->cmdAddit());
+    frmSelect *editor = Forms::editor();
+    editor->findChild<QAction *>(u"visitPage"_qs)->trigger();
+    editor->findChild<QAction *>(u"getEmail"_qs)->trigger();
+    editor->findChild<QAction *>(u"getEmail"_qs)->trigger();
+    QCOMPARE(m_ui->urls.size(), 3);
+    QCOMPARE(m_ui->urls[0], QUrl(u"https://www.example.org/cindral/"_qs));
+    QCOMPARE(m_ui->urls[1], QUrl(u"mailto:author@example.org"_qs));
+    QCOMPARE(m_ui->urls[2], m_ui->urls[1]);
+    QVERIFY(editor->isVisible());
+}
+
+QTEST_MAIN(tst_Flow)
+#include "tst_flow.moc"

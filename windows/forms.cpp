@@ -1,0 +1,199 @@
+#include "forms.h"
+
+#include "formlayout.h"
+#include "frmaddnode.h"
+#include "frmhelp.h"
+#include "frmselect.h"
+#include "frmsplash.h"
+#include "frmwho.h"
+#include "mdlkeyfield.h"
+#include "uiservices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Registry
+{
+    std::unique_ptr<frmSplash> splash;
+    std::unique_ptr<frmWho> who;
+    std::unique_ptr<frmAddnode> addnode;
+    std::unique_ptr<frmSelect> editor;
+    QPointer<frmHelp> help;
+    bool ended = false;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+template<typename Form>
+Form *touch(std::unique_ptr<Form> &slot)
+{
+    if (!slot)
+        slot = std::make_unique<Form>();
+    return slot.get();
+}
+
+QRect screenGeometry(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+void placeCentred(QWidget *window, QSize outer)
+{
+    const QRect screen = screenGeometry(window);
+    const double left = (screen.width() - outer.width()) / 2.0;
+    const double top = (screen.height() - outer.height()) / 2.0;
+    // move() places the outer top-left corner of a framed window.
+    window->move(screen.left() + int(left), screen.top() + int(top));
+}
+
+// Re-centres a window once the window manager has put its frame around it:
+// before that its outer size is not known.
+class FrameWatcher final : public QObject
+{
+public:
+    explicit FrameWatcher(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            && m_window->isVisible()) {
+            const QRect outer = m_window->frameGeometry();
+            if (outer.size() != m_window->size()) {
+                m_window->removeEventFilter(this);
+                placeCentred(m_window, outer.size());
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
+namespace Forms {
+
+frmSplash *splash() { return touch(registry().splash); }
+frmWho *who() { return touch(registry().who); }
+frmAddnode *addnode() { return touch(registry().addnode); }
+frmSelect *editor() { return touch(registry().editor); }
+
+frmHelp *help()
+{
+    auto &r = registry();
+    if (!r.help)
+        r.help = new frmHelp;
+    return r.help;
+}
+
+bool editorExists() { return bool(registry().editor); }
+bool helpExists() { return !registry().help.isNull(); }
+
+bool isFormWindow(const QWindow *window)
+{
+    const auto &r = registry();
+    const QWidget *forms[] = {r.splash.get(), r.who.get(), r.addnode.get(), r.editor.get(), r.help.data()};
+    for (const QWidget *form : forms) {
+        if (form && form->windowHandle() == window)
+            return true;
+    }
+    return false;
+}
+
+void show(QWidget *form)
+{
+    if (!form->isVisible())
+        form->show();
+}
+
+void hide(QWidget *form)
+{
+    if (form->isVisible())
+        form->hide();
+}
+
+void closeRequested(QCloseEvent *event)
+{
+    auto &r = registry();
+    if (!r.ended && r.editor && r.editor->hasUnsavedRecords()) {
+        QWidget *asking = QApplication::activeWindow();
+        switch (uiServices().askYesNoCancel(asking, u"Save the speech records before closing?"_qs)) {
+        case UiServices::Answer::Yes:
+            if (!mdlKeyField::SaveSpeechFile()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case UiServices::Answer::No:
+            break;
+        case UiServices::Answer::Cancel:
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    endProgram();
+}
+
+void endProgram()
+{
+    auto &r = registry();
+    r.ended = true;
+    for (QWidget *w : {static_cast<QWidget *>(r.splash.get()), static_cast<QWidget *>(r.who.get()),
+                       static_cast<QWidget *>(r.addnode.get()), static_cast<QWidget *>(r.editor.get()),
+                       static_cast<QWidget *>(r.help.data())}) {
+        if (w)
+            w->hide();
+    }
+    QCoreApplication::quit();
+}
+
+bool programEnded() { return registry().ended; }
+
+void reset()
+{
+    auto &r = registry();
+    r.ended = true;
+    delete r.help.data();
+    r.editor.reset();
+    r.addnode.reset();
+    r.who.reset();
+    r.splash.reset();
+    r.ended = false;
+}
+
+void applyWindowLayout(QWidget *window, const FormLayout &layout)
+{
+    window->setWindowTitle(layout.title);
+    if (layout.hasIcon)
+        window->setWindowIcon(QIcon(u":/images/cindral.ico"_qs));
+    window->resize(layout.clientSize);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    placeCentred(window, window->frameGeometry().size());
+    new FrameWatcher(window);
+}
+
+} // namespace Forms

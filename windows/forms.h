@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+class QCloseEvent;
+class QWidget;
+class QWindow;
+class frmSplash;
+class frmWho;
+class frmAddnode;
+class frmSelect;
+class frmHelp;
+struct FormLayout;
+
+// The five windows of the program. Each exists at most once and any code
+// reaches it by name; the first touch creates it hidden, and from then on it
+// is only shown and hidden. The help window alone is destroyed when closed and
+// made afresh on its next use.
+namespace Forms {
+
+frmSplash *splash();
+frmWho *who();
+frmAddnode *addnode();
+frmSelect *editor();
+frmHelp *help();
+
+// True when the window was already made (none of these create it).
+bool editorExists();
+bool helpExists();
+
+// True for the window of one of the five forms that exist now.
+bool isFormWindow(const QWindow *window);
+
+// Shows a window only when it is hidden, hides it only when it is shown.
+void show(QWidget *form);
+void hide(QWidget *form);
+
+// The user closes a working window (character, add-node or editor): the
+// program ends, unless unsaved records make the user think again.
+void closeRequested(QCloseEvent *event);
+// Hides every window at once and stops the event loop; no question, no save.
+void endProgram();
+bool programEnded();
+// Destroys every window, so the next touch starts a run afresh (for tests).
+void reset();
+
+// Title, client size, icon and frame of a top-level window from its layout.
+void applyWindowLayout(QWidget *window, const FormLayout &layout);
+// Places a window in the middle of the screen by its outer size; once the
+// window manager has framed it, the placement is corrected for the real frame.
+void centreOnScreen(QWidget *window);
+
+} // namespace Forms

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class FormBehaviour;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The add-node window: one batch of speech nodes for the current character.
+// The profile lives in its three labels; OK adds the batch to the editor's
+// store, redraws the editor's lists and moves on to the editor window.
+class frmAddnode final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmAddnode)
+
+public:
+    frmAddnode();
+
+    QLabel *lblName() const { return m_lblName; }
+    QLabel *lblBoss() const { return m_lblBoss; }
+    QLabel *lblEnc() const { return m_lblEnc; }
+    QRadioButton *Option1(int index) const;
+    QCheckBox *chkWindowed() const { return m_chkWindowed; }
+    QLineEdit *txtPrefix() const { return m_txtPrefix; }
+    QLineEdit *txtNumAdd() const { return m_txtNumAdd; }
+    QPushButton *cmdAddit() const { return m_cmdAddit; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cmdAddit_Click();
+
+    FormBehaviour *m_behaviour = nullptr;
+    QLabel *m_lblName = nullptr;
+    QLabel *m_lblBoss = nullptr;
+    QLabel *m_lblEnc = nullptr;
+    QCheckBox *m_chkWindowed = nullptr;
+    QLineEdit *m_txtPrefix = nullptr;
+    QLineEdit *m_txtNumAdd = nullptr;
+    QPushButton *m_cmdAddit = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The help window: the program's help text. Every way out of it (OK, another
+// window of this program becoming active, closing) brings the editor back.
+// Closing destroys it; the next "About" makes it afresh.
+class frmHelp final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmHelp)
+
+public:
+    frmHelp();
+    ~frmHelp() override;
+
+    QPlainTextEdit *txtHelp() const { return m_txtHelp; }
+    QPushButton *cmdOk() const { return m_cmdOk; }
+
+    // The help text as the program carries it, lines joined by CR LF.
+    static QString helpText();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void returnToEditor();
+    void focusWindowChanged(QWindow *window);
+
+    QPlainTextEdit *m_txtHelp = nullptr;
+    QPushButton *m_cmdOk = nullptr;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "savefiledialog.h"
+#include "speechdictionary.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class FormBehaviour;
+class QAction;
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class RecordListModel;
+
+// The editor window. It owns the record store and shows every record twice,
+// keys on the left and texts on the right, one row per record in store order.
+// The key list leads: selecting a key selects the same row of the texts. The
+// user types a text in the value box and stores it under the selected key.
+// Every change of the store is followed by a redraw of both lists, keys first.
+class frmSelect final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmSelect)
+
+public:
+    frmSelect();
+    ~frmSelect() override;
+
+    // The one record store of the program, made empty on first access.
+    records::SpeechDictionary &mMyDictionary();
+    // Refill the lists from the store.
+    void ListItems();
+    void ListKeys();
+
+    SaveFileDialog &dlgTextFile() { return m_dlgTextFile; }
+    // Records that changed since the last successful save.
+    bool hasUnsavedRecords() const;
+    void markSaved();
+
+    QListView *lstKeys() const { return m_lstKeys; }
+    QListView *lstItems() const { return m_lstItems; }
+    QPlainTextEdit *txtValue() const { return m_txtValue; }
+    QLabel *lblName() const { return m_lblName; }
+    QLabel *lblBoss() const { return m_lblBoss; }
+    QLabel *lblEnc() const { return m_lblEnc; }
+    QLabel *lblPrefix() const { return m_lblPrefix; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cmdAdd_Click();
+    void cmdRemove_Click();
+    void cmdRemoveAll_Click();
+    void newNodes_Click();
+    void addN_Click();
+    void textAct1_Click();
+    void lstKeys_Click();
+    void lstItems_Click();
+    void lstItems_GotFocus();
+
+    QString currentKey() const;
+    static int selectedRow(const QListView *list);
+    static void selectRow(QListView *list, int row);
+    void selectTypedText();
+
+    std::unique_ptr<records::SpeechDictionary> m_store;
+    quint64 m_savedRevision = 0;
+    SaveFileDialog m_dlgTextFile;
+    FormBehaviour *m_behaviour = nullptr;
+    RecordListModel *m_keysModel = nullptr;
+    RecordListModel *m_itemsModel = nullptr;
+    QListView *m_lstKeys = nullptr;
+    QListView *m_lstItems = nullptr;
+    QPlainTextEdit *m_txtValue = nullptr;
+    QLabel *m_lblName = nullptr;
+    QLabel *m_lblBoss = nullptr;
+    QLabel *m_lblEnc = nullptr;
+    QLabel *m_lblPrefix = nullptr;
+};

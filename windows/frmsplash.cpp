@@ -1,0 +1,27 @@
+#include "frmsplash.h"
+
+#include "formlayout.h"
+#include "forms.h"
+#include "frmwho.h"
+
+#include <QTimer>
+
+frmSplash::frmSplash()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(u"frmSplash"_qs);
+    const FormLayout layout = buildFormControls(u"frmSplash"_qs, this);
+    Forms::applyWindowLayout(this, layout);
+
+    m_timer = findChild<QTimer *>(u"Timer1"_qs);
+    connect(m_timer, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+    m_timer->start();
+
+    Forms::show(Forms::who());
+    Forms::centreOnScreen(this);
+}
+
+void frmSplash::Timer1_Timer()
+{
+    Forms::hide(this);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// The splash window: the program's picture without a frame. Making it shows
+// the character window; its timer hides it every two seconds for the whole run.
+class frmSplash final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmSplash)
+
+public:
+    frmSplash();
+
+    QTimer *Timer1() const { return m_timer; }
+
+private:
+    void Timer1_Timer();
+
+    QTimer *m_timer = nullptr;
+};

@@ -1,0 +1,81 @@
+#include "frmwho.h"
+
+#include "formbehaviour.h"
+#include "formlayout.h"
+#include "forms.h"
+#include "frmaddnode.h"
+#include "frmselect.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+struct EncounterChoice
+{
+    int index;
+    QString value;
+};
+
+const EncounterChoice encounterChoices[] = {
+    {0, u"GOOD"_qs},
+    {1, u"BAD"_qs},
+    {2, u"NEUTRAL"_qs},
+};
+
+} // namespace
+
+frmWho::frmWho()
+{
+    setObjectName(u"frmWho"_qs);
+    const FormLayout layout = buildFormControls(u"frmWho"_qs, this);
+    Forms::applyWindowLayout(this, layout);
+
+    m_txtName = findChild<QLineEdit *>(u"txtName"_qs);
+    m_chkBoss = findChild<QCheckBox *>(u"chkBoss"_qs);
+    m_cmdDone = findChild<QPushButton *>(u"cmdDone"_qs);
+
+    m_behaviour = new FormBehaviour(this);
+    m_behaviour->selectAllOnFocus(m_txtName);
+    m_behaviour->filterTypedKeys(m_txtName, records::KeyField::Name);
+    m_behaviour->guardLeave(m_txtName, records::ValidateName);
+
+    connect(m_cmdDone, &QPushButton::clicked, this, &frmWho::cmdDone_Click);
+
+    Option1(0)->setChecked(true);
+    Forms::centreOnScreen(this);
+}
+
+QRadioButton *frmWho::Option1(int index) const
+{
+    return optionButton(this, u"Option1"_qs, index);
+}
+
+void frmWho::cmdDone_Click()
+{
+    const QString boss = m_chkBoss->isChecked() ? u"_BOSS"_qs : QString();
+    Forms::addnode()->lblBoss()->setText(boss);
+    Forms::editor()->lblBoss()->setText(boss);
+
+    const QString name = m_txtName->text().toUpper();
+    Forms::addnode()->lblName()->setText(name);
+    Forms::editor()->lblName()->setText(name);
+
+    for (const EncounterChoice &choice : encounterChoices) {
+        if (Option1(choice.index)->isChecked()) {
+            Forms::addnode()->lblEnc()->setText(choice.value);
+            Forms::editor()->lblEnc()->setText(choice.value);
+        }
+    }
+
+    Forms::hide(this);
+    Forms::show(Forms::addnode());
+}
+
+void frmWho::closeEvent(QCloseEvent *event)
+{
+    Forms::closeRequested(event);
+}

@@ -1,0 +1,57 @@
+#include "mdlkeyfield.h"
+
+#include "contact.h"
+#include "forms.h"
+#include "frmselect.h"
+#include "speechfile.h"
+#include "uiservices.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+namespace mdlKeyField {
+
+records::AddNodesResult AddNodeKeys(int count, const QString &name, const QString &bossSuffix,
+                                    const QString &situation, const QString &encounterType,
+                                    const QString &windowedMarker, const QString &prefix)
+{
+    return records::AddNodeKeys(Forms::editor()->mMyDictionary(), count, name, bossSuffix,
+                                situation, encounterType, windowedMarker, prefix);
+}
+
+bool SaveSpeechFile()
+{
+    frmSelect *editor = Forms::editor();
+    const std::optional<QString> path = editor->dlgTextFile().exec(editor);
+    if (!path || QFileInfo(*path).fileName().isEmpty()) {
+        UserMessage(u"You must specify a file name"_qs);
+        return false;
+    }
+
+    const records::SaveResult result = records::WriteSpeechFile(editor->mMyDictionary(), *path);
+    switch (result.status) {
+    case records::SaveResult::Status::Saved:
+        editor->markSaved();
+        return true;
+    case records::SaveResult::Status::Unrepresentable:
+        UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
+                        .arg(result.key));
+        return false;
+    case records::SaveResult::Status::WriteFailed:
+        UserMessage(u"The speech file could not be saved: %1"_qs.arg(result.reason));
+        return false;
+    }
+    return false;
+}
+
+void VisitWebPage()
+{
+    uiServices().openUrl(QUrl(AuthorWebPage));
+}
+
+void EmailAuthor()
+{
+    uiServices().openUrl(QUrl(u"mailto:"_qs + AuthorMailAddress));
+}
+
+} // namespace mdlKeyField

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "nodekeys.h"
+
+#include <QString>
+
+// Work that is not tied to one window's controls: adding a batch of nodes to
+// the editor's store, saving the store, and the two contact addresses.
+namespace mdlKeyField {
+
+records::AddNodesResult AddNodeKeys(int count, const QString &name, const QString &bossSuffix,
+                                    const QString &situation, const QString &encounterType,
+                                    const QString &windowedMarker, const QString &prefix);
+
+// Asks for a file with the editor's save dialog and writes every record to it.
+// Tells the user what went wrong; true when the file was written.
+bool SaveSpeechFile();
+
+void VisitWebPage();
+void EmailAuthor();
+
+} // namespace mdlKeyField
