@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace records {
+
+// Reads a speech file back: records as the writer writes them, "KEY = { text}"
+// and a line end, in Windows-1252. Also taken: LF-only line ends and an empty
+// line after each record. A text may span lines; a record ends at a "}" that
+// ends a line when the next line that is not empty begins a new record
+// (text, then " = { ") or when only empty lines follow.
+struct ReadResult
+{
+    enum class Status { Read, NotASpeechFile, ReadFailed };
+    Status status = Status::Read;
+    std::vector<std::pair<QString, QString>> records; // key and text, in file order
+    int line = 0;    // the offending line (1-based), for NotASpeechFile
+    QString problem; // what is wrong, or the system's reason for ReadFailed
+
+    bool ok() const { return status == Status::Read; }
+};
+
+ReadResult ParseSpeechFile(const QByteArray &bytes);
+ReadResult ReadSpeechFile(const QString &path);
+
+} // namespace records
