@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )
 
 missing=()
