@@ -101,10 +101,14 @@ inline void key(QWidget *control, Qt::Key k, Qt::KeyboardModifiers modifiers = {
     QTest::keyClick(windowOf(control), k, modifiers);
 }
 
+// Typed characters, any of them, as the keyboard would deliver them to the focus.
 inline void type(QWidget *control, const QString &text)
 {
-    for (QChar c : text)
-        QTest::keyClick(windowOf(control), c.toLatin1());
+    for (QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isPrint() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, windowOf(control), key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, windowOf(control), key, QString(c), Qt::NoModifier);
+    }
 }
 
 inline bool showAndWait(QWidget *form)

@@ -35,6 +35,12 @@ struct Registry
 Registry &registry()
 {
     static Registry r;
+    static const bool cleanedUpWithApplication = [] {
+        // Windows must go before the application object does.
+        qAddPostRoutine(Forms::reset);
+        return true;
+    }();
+    Q_UNUSED(cleanedUpWithApplication);
     return r;
 }
 

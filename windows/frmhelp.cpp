@@ -33,11 +33,9 @@ frmHelp::frmHelp()
     Forms::centreOnScreen(this);
 }
 
-frmHelp::~frmHelp()
-{
-    if (!Forms::programEnded())
-        returnToEditor();
-}
+// Closing has already brought the editor back; the deferred destruction that
+// follows must not show it again after the user moved on.
+frmHelp::~frmHelp() = default;
 
 QString frmHelp::helpText()
 {
