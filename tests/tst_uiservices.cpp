@@ -1,0 +1,252 @@
+#include "uiservices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Polls until a modal widget of type T is up, hands it to `answer` once, then stops.
+template<typename T>
+class ModalAnswerer final
+{
+public:
+    explicit ModalAnswerer(std::function<void(T *)> answer)
+        : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            m_poll.stop();
+            answered = true;
+            m_answer(modal);
+        });
+        m_poll.start();
+    }
+
+    bool answered = false;
+
+private:
+    std::function<void(T *)> m_answer;
+    QTimer m_poll;
+};
+
+class NullServices final : public UiServices
+{
+public:
+    void message(QWidget *parent, const QString &text) override
+    {
+        parents << parent;
+        texts << text;
+    }
+    Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
+    std::optional<QString> saveFileName(QWidget *, const QString &, const QString &,
+                                        const QString &) override
+    {
+        return std::nullopt;
+    }
+    bool openUrl(const QUrl &) override { return false; }
+
+    QList<QWidget *> parents;
+    QStringList texts;
+};
+
+} // namespace
+
+// Receives the addresses that the desktop would open.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+class tst_UiServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void userMessageIsAPlainModalBox();
+    void askYesNoCancel_data();
+    void askYesNoCancel();
+    void saveFileName_data();
+    void saveFileName();
+    void openUrlHandsTheAddressOver();
+    void installedServiceReplacesQtsUntilReset();
+};
+
+void tst_UiServices::cleanup()
+{
+    setUiServices(nullptr);
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_UiServices::userMessageIsAPlainModalBox()
+{
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    QString title, text;
+    QWidget *parent = nullptr;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QList<QMessageBox::StandardButton> buttons;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        parent = box->parentWidget();
+        icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            buttons << box->standardButton(button);
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+
+    UserMessage(QStringLiteral("Name may not be blank!"));
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(title, QStringLiteral("CindralSpeechEditor"));
+    QCOMPARE(text, QStringLiteral("Name may not be blank!"));
+    QCOMPARE(parent, &owner);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+}
+
+void tst_UiServices::askYesNoCancel_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<UiServices::Answer>("expected");
+
+    QTest::newRow("Y") << int(Qt::Key_Y) << UiServices::Answer::Yes;
+    QTest::newRow("N") << int(Qt::Key_N) << UiServices::Answer::No;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << UiServices::Answer::Cancel;
+}
+
+void tst_UiServices::askYesNoCancel()
+{
+    QFETCH(int, key);
+    QFETCH(UiServices::Answer, expected);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QList<QMessageBox::StandardButton> buttons;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        title = box->windowTitle();
+        icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            buttons << box->standardButton(button);
+        QTest::keyClick(box->windowHandle(), Qt::Key(key));
+    });
+
+    const UiServices::Answer answer =
+        uiServices().askYesNoCancel(&owner, QStringLiteral("Save the speech records?"));
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(answer, expected);
+    QCOMPARE(title, QStringLiteral("CindralSpeechEditor"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No,
+                                                          QMessageBox::Cancel}));
+}
+
+void tst_UiServices::saveFileName_data()
+{
+    QTest::addColumn<bool>("accept");
+
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void tst_UiServices::saveFileName()
+{
+    QFETCH(bool, accept);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString initialPath = folder.filePath(QStringLiteral("speech.txt"));
+
+    QString title;
+    QStringList nameFilters;
+    QStringList preselected;
+    bool saving = false;
+    bool plainQt = false;
+    ModalAnswerer<QFileDialog> answerer([&](QFileDialog *dialog) {
+        title = dialog->windowTitle();
+        nameFilters = dialog->nameFilters();
+        preselected = dialog->selectedFiles();
+        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        plainQt = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        if (accept)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        else
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    });
+
+    const std::optional<QString> chosen = uiServices().saveFileName(
+        nullptr, QStringLiteral("Text File Name"), initialPath, QStringLiteral("Text Files (*.txt)"));
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(title, QStringLiteral("Text File Name"));
+    QCOMPARE(nameFilters, QStringList{QStringLiteral("Text Files (*.txt)")});
+    QCOMPARE(preselected, QStringList{initialPath});
+    QVERIFY(saving);
+    QVERIFY(plainQt);
+    QCOMPARE(chosen.has_value(), accept);
+    if (accept)
+        QCOMPARE(*chosen, initialPath);
+}
+
+void tst_UiServices::openUrlHandsTheAddressOver()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    const QUrl address(QStringLiteral("mailto:someone@example.org"));
+
+    const bool handedOver = uiServices().openUrl(address);
+
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QVERIFY(handedOver);
+    QCOMPARE(catcher.urls, QList<QUrl>{address});
+}
+
+void tst_UiServices::installedServiceReplacesQtsUntilReset()
+{
+    UiServices *qtServices = &uiServices();
+    NullServices services;
+    setUiServices(&services);
+    QCOMPARE(&uiServices(), &services);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    UserMessage(QStringLiteral("Select a Node Name to edit!"));
+    QCOMPARE(services.texts, QStringList{QStringLiteral("Select a Node Name to edit!")});
+    QCOMPARE(services.parents, QList<QWidget *>{&owner});
+
+    setUiServices(nullptr);
+    QCOMPARE(&uiServices(), qtServices);
+}
+
+QTEST_MAIN(tst_UiServices)
+#include "tst_uiservices.moc"
