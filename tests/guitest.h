@@ -56,11 +56,29 @@ public:
         return true;
     }
 
+    Answer askYesNo(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? Answer::No : answers.dequeue();
+    }
+
+    std::optional<QString> openFileName(QWidget *, const QString &title, const QString &initialPath,
+                                        const QString &filter) override
+    {
+        dialogTitles << title;
+        dialogInitialPaths << initialPath;
+        dialogFilters << filter;
+        if (openPaths.isEmpty())
+            return std::nullopt;
+        return openPaths.dequeue();
+    }
+
     QStringList messages;
     QStringList questions;
     QQueue<Answer> answers;
     // Each entry answers one save dialog: a path, or nullopt for Cancel.
     QQueue<std::optional<QString>> savePaths;
+    QQueue<std::optional<QString>> openPaths;
     QStringList dialogTitles, dialogInitialPaths, dialogFilters;
     QList<QUrl> urls;
     std::function<void(const QString &)> onMessage;

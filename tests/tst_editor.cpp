@@ -62,6 +62,10 @@ private slots:
     void saveFailuresAreReported();
     void manyCharactersInOneFile();
     void fullStoreListsEveryRecord();
+    void openReplacesRecords();
+    void openAsksAboutUnsavedRecords_data();
+    void openAsksAboutUnsavedRecords();
+    void openRefusesOtherFiles();
 
 private:
     void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
@@ -633,6 +637,85 @@ void tst_Editor::fullStoreListsEveryRecord()
     QCOMPARE(editor->mMyDictionary().Count(), 32767);
     QCOMPARE(editor->lstKeys()->model()->rowCount(), 32767);
     QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+}
+
+void tst_Editor::openReplacesRecords()
+{
+    const QString path = m_tempDir->filePath(u"old.txt"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Q0_ANN_DIE__GOOD_F = { farewell\r\nfor now}\r\n\r\nQ1_ANN_DIE__GOOD_F = { \x93hi\x94}\r\n");
+    file.close();
+
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    QVERIFY(!saveAndRead().isEmpty());
+    clickRow(editor->lstKeys(), 1);
+
+    m_ui->openPaths.enqueue(path);
+    QTest::keyClick(windowOf(editor), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_ui->questions.isEmpty());
+    QCOMPARE(m_ui->dialogTitles.last(), u"Open Speech File"_qs);
+    QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt)"_qs);
+    QCOMPARE(keyRows(), (QStringList{u"Q0_ANN_DIE__GOOD_F"_qs, u"Q1_ANN_DIE__GOOD_F"_qs}));
+    QCOMPARE(itemRows(), (QStringList{u"farewell\r\nfor now"_qs, u"\u201chi\u201d"_qs}));
+    QCOMPARE(selected(editor->lstKeys()), -1);
+    QCOMPARE(selected(editor->lstItems()), -1);
+    QVERIFY(editor->isVisible());
+    QVERIFY(!editor->hasUnsavedRecords());
+    QCOMPARE(editor->dlgTextFile().fileName(), path);
+}
+
+void tst_Editor::openAsksAboutUnsavedRecords_data()
+{
+    QTest::addColumn<UiServices::Answer>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes") << UiServices::Answer::Yes << true << true;
+    QTest::newRow("no") << UiServices::Answer::No << true << false;
+    QTest::newRow("cancel") << UiServices::Answer::Cancel << false << false;
+}
+
+void tst_Editor::openAsksAboutUnsavedRecords()
+{
+    QFETCH(UiServices::Answer, answer);
+    QFETCH(bool, opened);
+    QFETCH(bool, saved);
+    const QString other = m_tempDir->filePath(u"other.txt"_qs);
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("K = { x}\r\n");
+    file.close();
+
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    m_ui->answers.enqueue(answer);
+    m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
+    m_ui->openPaths.enqueue(other);
+    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
+    QCOMPARE(keyRows(), opened ? QStringList{u"K"_qs}
+                               : (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs}));
+    QCOMPARE(QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)), saved);
+}
+
+void tst_Editor::openRefusesOtherFiles()
+{
+    const QString path = m_tempDir->filePath(u"notes.txt"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("K = { a}\r\nL = { b}\r\nK = { c}\r\n");
+    file.close();
+
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    QVERIFY(!saveAndRead().isEmpty());
+    m_ui->openPaths.enqueue(path);
+    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages, QStringList{u"The file is not a speech file: line 3: the key K appears twice."_qs});
+    QCOMPARE(keyRows(), QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs});
+    QCOMPARE(Forms::editor()->dlgTextFile().fileName(), m_tempDir->filePath(u"speech.txt"_qs));
 }
 
 QTEST_MAIN(tst_Editor)

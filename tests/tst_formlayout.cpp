@@ -420,7 +420,8 @@ void tst_FormLayout::menuBar()
     const QList<Menu> expected = {
         { "fileHeading", "File",
           { { "newNodes", "New", QKeySequence(Qt::CTRL | Qt::Key_N) },
-            { "saveNodes", "Save", QKeySequence(Qt::CTRL | Qt::Key_S) } } },
+            { "saveNodes", "Save", QKeySequence(Qt::CTRL | Qt::Key_S) },
+            { "openNodes", "Open...", QKeySequence(Qt::CTRL | Qt::Key_O) } } },
         { "editMenu", "Edit",
           { { "addN", "Add \\n Demon", QKeySequence(Qt::CTRL | Qt::Key_D) },
             { "textAct1", "Acivate Text Window", QKeySequence(Qt::CTRL | Qt::Key_G) },
@@ -464,6 +465,7 @@ void tst_FormLayout::settingsOfItemsThatAreNotControls()
     QCOMPARE(dialog.value(u"fileName"_qs), u"speech.txt"_qs);
     QCOMPARE(dialog.value(u"filter"_qs), u"Text Files (*.txt) | *.txt"_qs);
     QCOMPARE(dialog.size(), 3);
+    QCOMPARE(select.layout.extras.value(u"dlgOpenFile"_qs).value(u"title"_qs), u"Open Speech File"_qs);
 
     BuiltForm splash(u"frmSplash"_qs);
     QCOMPARE(splash.layout.extras.value(u"Timer1"_qs).value(u"interval"_qs), u"2000"_qs);

@@ -138,24 +138,28 @@ void hide(QWidget *form)
         form->hide();
 }
 
-void closeRequested(QCloseEvent *event)
+bool settleUnsavedRecords()
 {
     auto &r = registry();
-    if (!r.ended && r.editor && r.editor->hasUnsavedRecords()) {
-        QWidget *asking = QApplication::activeWindow();
-        switch (uiServices().askYesNoCancel(asking, u"Save the speech records before closing?"_qs)) {
-        case UiServices::Answer::Yes:
-            if (!mdlKeyField::SaveSpeechFile()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case UiServices::Answer::No:
-            break;
-        case UiServices::Answer::Cancel:
-            event->ignore();
-            return;
-        }
+    if (r.ended || !r.editor || !r.editor->hasUnsavedRecords())
+        return true;
+    switch (uiServices().askYesNoCancel(QApplication::activeWindow(),
+                                        u"Save the speech records before closing?"_qs)) {
+    case UiServices::Answer::Yes:
+        return mdlKeyField::SaveSpeechFile();
+    case UiServices::Answer::No:
+        return true;
+    case UiServices::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void closeRequested(QCloseEvent *event)
+{
+    if (!settleUnsavedRecords()) {
+        event->ignore();
+        return;
     }
     event->accept();
     endProgram();

@@ -35,6 +35,9 @@ bool isFormWindow(const QWindow *window);
 void show(QWidget *form);
 void hide(QWidget *form);
 
+// Unsaved records are about to go: asks whether to save them first. True when
+// the caller may go on (nothing unsaved, saved, or the user said no).
+bool settleUnsavedRecords();
 // The user closes a working window (character, add-node or editor): the
 // program ends, unless unsaved records make the user think again.
 void closeRequested(QCloseEvent *event);

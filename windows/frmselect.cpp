@@ -45,6 +45,7 @@ frmSelect::frmSelect()
     m_dlgTextFile = SaveFileDialog(setting(layout, u"dlgTextFile"_qs, u"title"_qs),
                                    setting(layout, u"dlgTextFile"_qs, u"filter"_qs),
                                    setting(layout, u"dlgTextFile"_qs, u"fileName"_qs));
+    m_openDialogTitle = setting(layout, u"dlgOpenFile"_qs, u"title"_qs);
 
     m_lstKeys = findChild<QListView *>(u"lstKeys"_qs);
     m_lstItems = findChild<QListView *>(u"lstItems"_qs);
@@ -93,6 +94,7 @@ frmSelect::frmSelect()
     };
     onTrigger("newNodes", [this] { newNodes_Click(); });
     onTrigger("saveNodes", [] { mdlKeyField::SaveSpeechFile(); });
+    onTrigger("openNodes", [] { mdlKeyField::OpenSpeechFile(); });
     onTrigger("addN", [this] { addN_Click(); });
     onTrigger("textAct1", [this] { textAct1_Click(); });
     onTrigger("addTexttoSel", [this] { cmdAdd_Click(); });

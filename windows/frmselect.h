@@ -36,6 +36,7 @@ public:
     void ListKeys();
 
     SaveFileDialog &dlgTextFile() { return m_dlgTextFile; }
+    QString openDialogTitle() const { return m_openDialogTitle; }
     // Records that changed since the last successful save.
     bool hasUnsavedRecords() const;
     void markSaved();
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<records::SpeechDictionary> m_store;
     quint64 m_savedRevision = 0;
     SaveFileDialog m_dlgTextFile;
+    QString m_openDialogTitle;
     FormBehaviour *m_behaviour = nullptr;
     RecordListModel *m_keysModel = nullptr;
     RecordListModel *m_itemsModel = nullptr;

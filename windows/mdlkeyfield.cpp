@@ -4,6 +4,7 @@
 #include "forms.h"
 #include "frmselect.h"
 #include "speechfile.h"
+#include "speechreader.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -42,6 +43,40 @@ bool SaveSpeechFile()
         return false;
     }
     return false;
+}
+
+void OpenSpeechFile()
+{
+    if (!Forms::settleUnsavedRecords())
+        return;
+    frmSelect *editor = Forms::editor();
+    SaveFileDialog &saveDialog = editor->dlgTextFile();
+    const std::optional<QString> path = uiServices().openFileName(
+        editor, editor->openDialogTitle(), saveDialog.fileName(), saveDialog.nameFilter());
+    if (!path)
+        return;
+
+    const records::ReadResult read = records::ReadSpeechFile(*path);
+    switch (read.status) {
+    case records::ReadResult::Status::Read:
+        break;
+    case records::ReadResult::Status::NotASpeechFile:
+        UserMessage(u"The file is not a speech file: line %1: %2."_qs.arg(read.line).arg(read.problem));
+        return;
+    case records::ReadResult::Status::ReadFailed:
+        UserMessage(u"The speech file could not be opened: %1"_qs.arg(read.problem));
+        return;
+    }
+
+    records::SpeechDictionary &store = editor->mMyDictionary();
+    store.RemoveAll();
+    for (const auto &[key, text] : read.records)
+        store.Add(key, text);
+    editor->ListKeys();
+    editor->ListItems();
+    saveDialog.setFileName(*path);
+    editor->markSaved();
+    Forms::show(editor);
 }
 
 void VisitWebPage()

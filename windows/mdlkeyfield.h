@@ -16,6 +16,10 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
 // Tells the user what went wrong; true when the file was written.
 bool SaveSpeechFile();
 
+// Replaces the records with those of a speech file the user picks, after
+// offering to save unsaved ones. Tells the user why a file was refused.
+void OpenSpeechFile();
+
 void VisitWebPage();
 void EmailAuthor();
 

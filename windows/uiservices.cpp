@@ -7,7 +7,37 @@
 
 UiServices::~UiServices() = default;
 
+UiServices::Answer UiServices::askYesNo(QWidget *parent, const QString &text)
+{
+    const Answer answer = askYesNoCancel(parent, text);
+    return answer == Answer::Cancel ? Answer::No : answer;
+}
+
+std::optional<QString> UiServices::openFileName(QWidget *, const QString &, const QString &,
+                                                const QString &)
+{
+    return std::nullopt;
+}
+
 namespace {
+
+std::optional<QString> runFileDialog(QWidget *parent, const QString &title, const QString &initialPath,
+                                     const QString &filter, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
 
 // Plain Qt widgets, so the boxes and the dialog look and behave alike on every desktop.
 class QtUiServices final : public UiServices
@@ -35,22 +65,25 @@ public:
         }
     }
 
+    Answer askYesNo(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+
     std::optional<QString> saveFileName(QWidget *parent, const QString &title,
                                         const QString &initialPath,
                                         const QString &filter) override
     {
-        QFileDialog dialog(parent, title);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(filter);
-        dialog.selectFile(initialPath);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QStringList chosen = dialog.selectedFiles();
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen.first();
+        return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptSave);
+    }
+
+    std::optional<QString> openFileName(QWidget *parent, const QString &title,
+                                        const QString &initialPath,
+                                        const QString &filter) override
+    {
+        return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptOpen);
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

@@ -29,6 +29,14 @@ public:
                                                 const QString &filter) = 0;
     // Hands an address to the desktop without waiting; true when it was handed over.
     virtual bool openUrl(const QUrl &url) = 0;
+
+    // A modal question with Yes and No; a service without one of its own asks
+    // with Yes, No and Cancel and takes Cancel for No.
+    virtual Answer askYesNo(QWidget *parent, const QString &text);
+    // The open dialog: the chosen full path, or nullopt when cancelled (the
+    // default for a service without one).
+    virtual std::optional<QString> openFileName(QWidget *parent, const QString &title,
+                                                const QString &initialPath, const QString &filter);
 };
 
 // The title of every message box.
