@@ -31,9 +31,13 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
         return value;
     if (role != Qt::DisplayRole)
         return {};
-    if (!value.contains(u'\n') && !value.contains(u'\r'))
+    // A row shows one line of what fits on a screen: laying out a pasted
+    // novel for every repaint would stall the list.
+    constexpr qsizetype ShownLength = 512;
+    const bool cut = value.size() > ShownLength;
+    if (!cut && !value.contains(u'\n') && !value.contains(u'\r'))
         return value;
-    // A list row has one line: typed line breaks show as a visible mark.
-    QString shown = value;
+    QString shown = cut ? value.first(ShownLength) + u'\u2026' : value;
+    // Typed line breaks show as a visible mark.
     return shown.replace(u"\r\n"_qs, u"\u21b5"_qs).replace(u'\n', u'\u21b5').replace(u'\r', u'\u21b5');
 }
