@@ -1,5 +1,9 @@
 #include "nodekeys.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
 namespace records {
 
 QString KeyTail(const QString &name, const QString &bossSuffix, const QString &situation,
@@ -10,7 +14,15 @@ QString KeyTail(const QString &name, const QString &bossSuffix, const QString &s
 
 QString NodeKey(const QString &prefix, int number, const QString &keyTail)
 {
-    return prefix + QString::number(number) + u'_' + keyTail;
+    // Written straight into one allocation: a full batch makes 32767 keys.
+    char digits[12];
+    char *end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    QString key(prefix.size() + (end - digits) + 1 + keyTail.size(), Qt::Uninitialized);
+    QChar *out = std::copy(prefix.cbegin(), prefix.cend(), key.data());
+    out = std::transform(digits, end, out, [](char digit) { return QChar(QLatin1Char(digit)); });
+    *out++ = u'_';
+    std::copy(keyTail.cbegin(), keyTail.cend(), out);
+    return key;
 }
 
 namespace {
@@ -48,6 +60,7 @@ AddNodesResult AddNodeKeys(SpeechDictionary &store, int count, const QString &na
         return {Outcome::StoreFull, 0};
 
     const QString keyTail = KeyTail(name, bossSuffix, situation, encounterType, windowedMarker);
+    store.reserve(store.Count() + count);
     if (addPass(store, count, prefix, keyTail, result.added))
         return result;
 

@@ -6,11 +6,13 @@ namespace records {
 
 SpeechDictionary::Result SpeechDictionary::Add(const QString &key, const QString &text)
 {
-    if (m_stamps.contains(key))
+    // One hash lookup finds the key or makes its slot: a full batch adds 32767 keys.
+    const qsizetype before = m_stamps.size();
+    quint64 &slot = m_stamps[key];
+    if (m_stamps.size() == before)
         return Result::DuplicateKey;
-    const quint64 stamp = m_nextStamp++;
-    m_records.push_back({key, text, stamp});
-    m_stamps.insert(key, stamp);
+    slot = m_nextStamp++;
+    m_records.push_back({key, text, slot});
     ++m_revision;
     return Result::Ok;
 }
@@ -44,6 +46,12 @@ void SpeechDictionary::RemoveAll()
     m_records.clear();
     m_stamps.clear();
     ++m_revision;
+}
+
+void SpeechDictionary::reserve(int count)
+{
+    m_records.reserve(std::size_t(count));
+    m_stamps.reserve(count);
 }
 
 QStringList SpeechDictionary::Keys() const

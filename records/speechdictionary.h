@@ -29,6 +29,8 @@ public:
     // Deletes a record, later ones move up; KeyNotFound (store unchanged) when missing.
     Result Remove(const QString &key);
     void RemoveAll();
+    // Makes room for `count` records in all, so a batch does not regrow the store on the way.
+    void reserve(int count);
 
     QStringList Keys() const;
     QStringList Items() const;

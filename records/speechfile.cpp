@@ -18,6 +18,24 @@ void appendRecordLine(QString &out, const QString &key, const QString &text)
     out.append(key).append(Opener).append(text).append(Closer);
 }
 
+// Windows-1252 and Latin-1 agree everywhere but at 0x80-0x9F, so text without
+// those code points and without anything above 0xFF is copied byte for byte.
+// False when the codec has to do it.
+bool copyLatin1(QStringView text, char *&out)
+{
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    char *to = out;
+    char16_t outside = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        outside |= char16_t(u >> 8) | char16_t((u & 0xE0) == 0x80);
+        to[i] = char(u);
+    }
+    out = to + size;
+    return outside == 0;
+}
+
 // The encoder only says that something failed, not where: encode record by
 // record until its error count first moves.
 QString firstUnrepresentableKey(const SpeechDictionary &store)
@@ -43,6 +61,17 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
     for (int position = 0; position < store.Count(); ++position)
         length += store.keyAt(position).size() + store.itemAt(position).size();
     length += store.Count() * (Opener.size() + Closer.size());
+
+    // Most speech files need no codec at all.
+    QByteArray copy(length, Qt::Uninitialized);
+    char *out = copy.data();
+    bool copied = true;
+    for (int position = 0; copied && position < store.Count(); ++position) {
+        copied = copyLatin1(store.keyAt(position), out) && copyLatin1(Opener, out)
+                && copyLatin1(store.itemAt(position), out) && copyLatin1(Closer, out);
+    }
+    if (copied)
+        return {copy, std::nullopt};
 
     QString whole;
     whole.reserve(length);

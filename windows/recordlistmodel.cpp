@@ -15,6 +15,13 @@ void RecordListModel::redraw()
     endResetModel();
 }
 
+QModelIndex RecordListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_rows)
+        return {};
+    return createIndex(row, column);
+}
+
 int RecordListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -25,6 +25,9 @@ public:
     // Removes every row and adds one row per record of the store.
     void redraw();
 
+    // The view asks for the index of every row each time it lays the list out:
+    // answered without the base class's rowCount and columnCount calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
