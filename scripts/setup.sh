@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libbenchmark-dev
+  python3
   xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64

@@ -1,0 +1,133 @@
+// The record store and the speech file writer against what the same work costs
+// with plain containers and plain file calls. Each pair runs on the same records:
+// a store as one full batch leaves it, with a typed text in every other record.
+// CINDRAL_BENCH_RECORDS sets the record count (default 32767).
+
+#include "benchsupport.h"
+#include "nodekeys.h"
+#include "speechdictionary.h"
+#include "speechfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double>(end - start).count();
+}
+
+records::SpeechDictionary filledStore()
+{
+    records::SpeechDictionary store;
+    records::AddNodeKeys(store, benchRecords(), u"BOB"_qs, QString(), u"GREET"_qs, u"GOOD"_qs,
+                         u"F"_qs, u"A"_qs);
+    const QStringList keys = store.Keys();
+    for (qsizetype i = 0; i < keys.size(); i += 2)
+        store.SetItem(keys[i], u"Well met, traveller. The road north is closed until the thaw."_qs);
+    return store;
+}
+
+// Removing the middle record. The record goes back in at the end, untimed, so
+// every iteration removes from a store of the same size.
+void storeRemoveMiddle(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        const int middle = store.Count() / 2;
+        const QString key = store.keyAt(middle);
+        const QString text = store.itemAt(middle);
+        const auto start = Clock::now();
+        const auto result = store.Remove(key);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(result);
+        store.Add(key, text);
+        state.SetIterationTime(secondsBetween(start, end));
+    }
+}
+
+struct PlainRecord
+{
+    QString key;
+    QString text;
+};
+
+void vectorEraseMiddle(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    std::vector<PlainRecord> plain;
+    plain.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        plain.push_back({store.keyAt(i), store.itemAt(i)});
+    for (auto _ : state) {
+        const std::size_t middle = plain.size() / 2;
+        PlainRecord taken = plain[middle];
+        const auto start = Clock::now();
+        plain.erase(plain.begin() + std::ptrdiff_t(middle));
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(plain.data());
+        plain.push_back(std::move(taken));
+        state.SetIterationTime(secondsBetween(start, end));
+    }
+}
+
+void storeWriteSpeechFile(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    for (auto _ : state) {
+        if (!records::WriteSpeechFile(store, path).ok()) {
+            state.SkipWithError("the speech file was not written");
+            break;
+        }
+    }
+}
+
+// The same bytes, already encoded, through a temporary file, fsync and rename.
+void plainWriteFsyncRename(benchmark::State &state)
+{
+    const QByteArray bytes = records::EncodeSpeechFile(filledStore()).bytes;
+    const QTemporaryDir dir;
+    const QByteArray path = dir.filePath(u"speech.txt"_qs).toLocal8Bit();
+    const QByteArray temporary = path + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool written = fd >= 0;
+        for (qsizetype done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            written = n > 0;
+            done += n;
+        }
+        written = written && ::fsync(fd) == 0;
+        if (fd >= 0)
+            written = ::close(fd) == 0 && written;
+        written = written && std::rename(temporary.constData(), path.constData()) == 0;
+        if (!written) {
+            state.SkipWithError("the file was not written");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,334 @@
+// The editor's windows, each figure against a baseline measured in the same
+// process, samples alternating between the two:
+//   store-cycle  storing one text under the selected key P (the store, both lists
+//                redrawn, row P selected again, both lists painted) against
+//                painting the same two lists with no change
+//   add-batch    one full batch through the add-node window's OK (keys built,
+//                records added, both lists redrawn and painted) against a deep
+//                copy of the same strings and one paint of the lists
+//   memory       peak memory once the batch is in and the editor is painted
+//   startup      the program's own start, ending at the first paint of the
+//                character window; the caller times the whole process
+// CINDRAL_BENCH_RECORDS sets the record count (default 32767). Prints one line
+// of JSON; times in milliseconds.
+
+#include "benchsupport.h"
+#include "forms.h"
+#include "frmaddnode.h"
+#include "frmselect.h"
+#include "frmsplash.h"
+#include "frmwho.h"
+#include "uiservices.h"
+#include "version/version.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_windows: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+// A run must never wait for a person: any box the program would show ends it.
+class NoBoxes final : public UiServices
+{
+public:
+    void message(QWidget *, const QString &text) override
+    {
+        std::fprintf(stderr, "bench_windows: the program said \"%s\"\n", qPrintable(text));
+        fail("unexpected message");
+    }
+    Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
+    std::optional<QString> saveFileName(QWidget *, const QString &, const QString &,
+                                        const QString &) override
+    {
+        return std::nullopt;
+    }
+    bool openUrl(const QUrl &) override { return false; }
+};
+
+// Asks widgets to repaint and runs the event loop until each has painted.
+class PaintWaiter final : public QObject
+{
+public:
+    explicit PaintWaiter(std::initializer_list<QWidget *> widgets) : m_widgets(widgets)
+    {
+        for (QWidget *widget : m_widgets)
+            widget->installEventFilter(this);
+    }
+
+    void paint()
+    {
+        for (QWidget *widget : m_widgets) {
+            m_unpainted.insert(widget);
+            widget->update();
+        }
+        const QDeadlineTimer deadline(30000);
+        while (!m_unpainted.isEmpty()) {
+            if (deadline.hasExpired())
+                fail("a list was never painted");
+            QCoreApplication::processEvents();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_unpainted.remove(watched);
+        return false;
+    }
+
+private:
+    std::vector<QWidget *> m_widgets;
+    QSet<QObject *> m_unpainted;
+};
+
+void waitExposed(QWidget *window)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!window->windowHandle() || !window->windowHandle()->isExposed()) {
+        if (deadline.hasExpired())
+            fail("a window was never shown");
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+}
+
+void setUpApplication()
+{
+    QCoreApplication::setApplicationName(ApplicationName);
+    QCoreApplication::setOrganizationName(OrganizationName);
+    QCoreApplication::setApplicationVersion(ApplicationVersion);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The user's road to a filled editor: splash, character "Bob", one batch with prefix A.
+frmSelect *openEditor(int count)
+{
+    Forms::show(Forms::splash());
+    frmWho *who = Forms::who();
+    who->txtName()->setText(u"Bob"_qs);
+    who->cmdDone()->click();
+    frmAddnode *addnode = Forms::addnode();
+    addnode->txtPrefix()->setText(u"A"_qs);
+    addnode->txtNumAdd()->setText(QString::number(count));
+    addnode->cmdAddit()->click();
+    frmSelect *editor = Forms::editor();
+    if (!editor->isVisible() || editor->mMyDictionary().Count() != count)
+        fail("the batch did not reach the editor");
+    waitExposed(editor);
+    return editor;
+}
+
+struct Samples
+{
+    std::vector<double> ours;
+    std::vector<double> baseline;
+};
+
+void print(const char *figure, int count, const Samples &samples)
+{
+    const auto array = [](const std::vector<double> &values) {
+        QJsonArray result;
+        for (double value : values)
+            result.append(value);
+        return result;
+    };
+    const QJsonObject object{
+        {u"figure"_qs, QString::fromLatin1(figure)},
+        {u"records"_qs, count},
+        {u"unit"_qs, u"ms"_qs},
+        {u"ours"_qs, array(samples.ours)},
+        {u"baseline"_qs, array(samples.baseline)},
+    };
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+}
+
+// The first samples warm caches and the font engine; they are dropped.
+constexpr int WarmUps = 3;
+
+Samples storeCycle(int count, int repetitions)
+{
+    frmSelect *editor = openEditor(count);
+    QListView *keys = editor->lstKeys();
+    PaintWaiter lists{keys->viewport(), editor->lstItems()->viewport()};
+    lists.paint();
+
+    const int row = count / 2;
+    keys->selectionModel()->setCurrentIndex(keys->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect);
+    auto *cmdAdd = editor->findChild<QPushButton *>(u"cmdAdd"_qs);
+    const QString texts[] = {u"Well met, traveller."_qs, u"The road north is closed."_qs};
+    lists.paint();
+
+    Samples samples;
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        editor->txtValue()->setPlainText(texts[i % 2]);
+        // The text box repaints now, not inside the timed store.
+        QCoreApplication::processEvents();
+
+        auto start = Clock::now();
+        cmdAdd->click();
+        lists.paint();
+        const double ours = msBetween(start, Clock::now());
+        if (keys->selectionModel()->selectedIndexes().value(0).row() != row
+            || editor->mMyDictionary().itemAt(row) != texts[i % 2])
+            fail("the text was not stored under the selected key");
+
+        start = Clock::now();
+        lists.paint();
+        const double baseline = msBetween(start, Clock::now());
+
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    return samples;
+}
+
+Samples addBatch(int count, int repetitions)
+{
+    frmSelect *editor = openEditor(count);
+    frmAddnode *addnode = Forms::addnode();
+    PaintWaiter lists{editor->lstKeys()->viewport(), editor->lstItems()->viewport()};
+    lists.paint();
+    const QStringList keys = editor->mMyDictionary().Keys();
+    const QStringList items = editor->mMyDictionary().Items();
+
+    Samples samples;
+    std::vector<QString> copies;
+    copies.reserve(std::size_t(keys.size() + items.size()));
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        editor->mMyDictionary().RemoveAll();
+        editor->ListKeys();
+        editor->ListItems();
+        lists.paint();
+        Forms::show(addnode);
+        waitExposed(addnode);
+
+        auto start = Clock::now();
+        addnode->cmdAddit()->click();
+        lists.paint();
+        const double ours = msBetween(start, Clock::now());
+        if (editor->mMyDictionary().Count() != count || addnode->isVisible())
+            fail("the batch did not go in");
+
+        start = Clock::now();
+        for (const QString &key : keys)
+            copies.emplace_back(key.constData(), key.size());
+        for (const QString &item : items)
+            copies.emplace_back(item.constData(), item.size());
+        lists.paint();
+        const double baseline = msBetween(start, Clock::now());
+        copies.clear();
+
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    return samples;
+}
+
+int memory(int count)
+{
+    frmSelect *editor = openEditor(count);
+    PaintWaiter lists{editor->lstKeys()->viewport(), editor->lstItems()->viewport()};
+    lists.paint();
+    std::printf("{\"figure\":\"memory\",\"records\":%d,\"peak_kb\":%ld}\n", count, peakMemoryKb());
+    return 0;
+}
+
+// Ends the process as soon as the watched window's first paint is done.
+class ExitAfterFirstPaint final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, [] {
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+int startup(QApplication &app)
+{
+    Forms::show(Forms::splash());
+    Forms::who()->installEventFilter(new ExitAfterFirstPaint(&app));
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication();
+    NoBoxes noBoxes;
+    setUiServices(&noBoxes);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString figure = arguments.value(1);
+    int repetitions = 21;
+    if (const qsizetype at = arguments.indexOf(u"--repetitions"_qs); at > 0)
+        repetitions = std::max(1, arguments.value(at + 1).toInt());
+    const int count = benchRecords();
+
+    int result = 0;
+    if (figure == u"store-cycle")
+        print("store-cycle", count, storeCycle(count, repetitions));
+    else if (figure == u"add-batch")
+        print("add-batch", count, addBatch(count, repetitions));
+    else if (figure == u"memory")
+        result = memory(count);
+    else if (figure == u"startup")
+        result = startup(app);
+    else {
+        std::fprintf(stderr, "usage: bench_windows store-cycle|add-batch|memory|startup [--repetitions N]\n");
+        result = 2;
+    }
+    std::fflush(stdout);
+    Forms::reset();
+    setUiServices(nullptr);
+    return result;
+}

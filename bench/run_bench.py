@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of the editor and prints one table.
+
+Each figure is the median of the editor's samples against the median of a
+baseline measured in the same run; the ratio is what the target is about.
+Usage: run_bench.py --build-dir DIR [--records N] [--quick] [--json FILE]
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+MAX_RECORDS = 32767
+
+
+def duration(ms):
+    return f"{ms * 1000:.1f} us" if ms < 1 else f"{ms:.2f} ms"
+
+
+def run(command, env):
+    done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, check=False)
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        raise SystemExit(f"run_bench: {' '.join(command)} failed with {done.returncode}")
+    return done.stdout
+
+
+def last_json_line(text):
+    return json.loads(text.strip().splitlines()[-1])
+
+
+def records_figures(build, env, quick):
+    repetitions, min_time = (2, 0.001) if quick else (15, 0.2)
+    out = run([os.path.join(build, "bench", "bench_records"),
+               "--benchmark_format=json",
+               f"--benchmark_repetitions={repetitions}",
+               "--benchmark_report_aggregates_only=true",
+               "--benchmark_enable_random_interleaving=true",
+               f"--benchmark_min_time={min_time}"], env)
+    medians = {}
+    for entry in json.loads(out)["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            name = entry["run_name"].split("/")[0]
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
+            medians[name] = entry["real_time"] * scale
+    return [
+        ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
+        ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
+         medians["plainWriteFsyncRename"], 1.5),
+    ]
+
+
+def window_figures(build, env, quick):
+    repetitions = "2" if quick else "31"
+    program = os.path.join(build, "bench", "bench_windows")
+    rows = []
+    for figure, title, target in (("store-cycle", "store one text (cmdAdd)", 1.3),
+                                  ("add-batch", "add-node OK, full batch", 3.0)):
+        result = last_json_line(run([program, figure, "--repetitions", repetitions], env))
+        rows.append((title, statistics.median(result["ours"]),
+                     statistics.median(result["baseline"]), target))
+    return rows
+
+
+def startup_figure(build, env, quick):
+    runs = 2 if quick else 21
+    ours_cmd = [os.path.join(build, "bench", "bench_windows"), "startup"]
+    bare_cmd = [os.path.join(build, "bench", "barewindow"), "startup"]
+    samples = {"ours": [], "bare": []}
+    # One untimed run each fills the page cache; then the two alternate.
+    for i in range(runs + 1):
+        for key, command in (("ours", ours_cmd), ("bare", bare_cmd)):
+            start = time.perf_counter()
+            run(command, env)
+            if i > 0:
+                samples[key].append((time.perf_counter() - start) * 1e3)
+    return ("start-up to first paint", statistics.median(samples["ours"]),
+            statistics.median(samples["bare"]), 1.3)
+
+
+def memory_figure(build, env, quick):
+    runs = 1 if quick else 3
+    ours, bare = [], []
+    for _ in range(runs):
+        ours.append(last_json_line(run([os.path.join(build, "bench", "bench_windows"), "memory"],
+                                       env))["peak_kb"])
+        bare.append(last_json_line(run([os.path.join(build, "bench", "barewindow"), "memory"],
+                                       env))["peak_kb"])
+    return statistics.median(ours) / 1024, statistics.median(bare) / 1024
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--records", type=int)
+    parser.add_argument("--quick", action="store_true",
+                        help="few records and samples: checks that everything runs")
+    parser.add_argument("--json", help="also write the figures to this file")
+    args = parser.parse_args()
+
+    records = args.records or int(os.environ.get("CINDRAL_BENCH_RECORDS") or 0) \
+        or (200 if args.quick else MAX_RECORDS)
+    env = dict(os.environ)
+    env["CINDRAL_BENCH_RECORDS"] = str(records)
+    if not env.get("QT_QPA_PLATFORM"):
+        env["QT_QPA_PLATFORM"] = "xcb" if env.get("DISPLAY") else "offscreen"
+    platform = env["QT_QPA_PLATFORM"]
+
+    build = os.path.abspath(args.build_dir)
+    rows = records_figures(build, env, args.quick)
+    rows += window_figures(build, env, args.quick)
+    rows.append(startup_figure(build, env, args.quick))
+    ours_mb, bare_mb = memory_figure(build, env, args.quick)
+
+    print(f"\n{records} records, Qt platform {platform}; medians of one run\n")
+    header = f"{'figure':<30} {'ours':>12} {'baseline':>12} {'ratio':>9} {'target':>10}  result"
+    print(header)
+    print("-" * len(header))
+    missed = []
+    table = []
+    for title, ours, baseline, target in rows:
+        ratio = ours / baseline if baseline > 0 else float("inf")
+        met = ratio <= target
+        table.append({"figure": title, "ours_ms": ours, "baseline_ms": baseline,
+                      "ratio": ratio, "target_ratio": target, "met": met})
+        print(f"{title:<30} {duration(ours):>12} {duration(baseline):>12} {ratio:>8.2f}x "
+              f"{'<= ' + str(target) + 'x':>10}  {'met' if met else 'MISSED'}")
+        if not met:
+            missed.append(title)
+    extra = ours_mb - bare_mb
+    met = extra <= 20.0
+    table.append({"figure": "peak memory", "ours_mb": ours_mb, "baseline_mb": bare_mb,
+                  "extra_mb": extra, "target_extra_mb": 20.0, "met": met})
+    print(f"{'peak memory (VmHWM)':<30} {ours_mb:>9.1f} MB {bare_mb:>9.1f} MB {extra:>+6.1f} MB "
+          f"{'<= +20 MB':>10}  {'met' if met else 'MISSED'}")
+    if not met:
+        missed.append("peak memory")
+
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as out:
+            json.dump({"records": records, "platform": platform, "figures": table}, out, indent=2)
+    if args.quick:
+        print("\n(quick run: the figures only show that every benchmark runs)")
+    elif missed:
+        print(f"\nmissed: {', '.join(missed)}")
+
+
+if __name__ == "__main__":
+    main()
