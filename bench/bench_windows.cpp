@@ -16,6 +16,7 @@
 #include "forms.h"
 #include "frmaddnode.h"
 #include "frmselect.h"
+#include "listbox.h"
 #include "frmsplash.h"
 #include "frmwho.h"
 #include "uiservices.h"
@@ -28,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
@@ -178,7 +178,7 @@ constexpr int WarmUps = 3;
 Samples storeCycle(int count, int repetitions)
 {
     frmSelect *editor = openEditor(count);
-    QListView *keys = editor->lstKeys();
+    auto *keys = editor->lstKeys();
     PaintWaiter lists{keys->viewport(), editor->lstItems()->viewport()};
     lists.paint();
 

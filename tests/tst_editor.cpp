@@ -8,6 +8,7 @@
 #include "frmselect.h"
 #include "frmsplash.h"
 #include "frmwho.h"
+#include "listbox.h"
 #include "recordlistmodel.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,7 +72,7 @@ private:
     void addBatch(const QString &prefix, const QString &count, int situation = 0, bool windowed = false);
     QStringList keyRows() const;
     QStringList itemRows() const;
-    static int selected(QListView *list);
+    static int selected(ListBox *list);
     QByteArray saveAndRead();
 
     FakeUiServices *m_ui = nullptr;
@@ -138,7 +138,7 @@ QStringList tst_Editor::itemRows() const
     return rows;
 }
 
-int tst_Editor::selected(QListView *list)
+int tst_Editor::selected(ListBox *list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();

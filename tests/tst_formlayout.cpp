@@ -10,7 +10,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -72,8 +73,8 @@ const ControlRow Controls[] = {
 
     { "frmSelect", "lblKeys", -1, "QLabel", nullptr, 120, 120, 1215, 255, 6, "Node Name" },
     { "frmSelect", "lblItems", -1, "QLabel", nullptr, 4320, 120, 1215, 255, 7, "Speech" },
-    { "frmSelect", "lstKeys", -1, "QListView", nullptr, 120, 360, 3615, 3960, 0, "" },
-    { "frmSelect", "lstItems", -1, "QListView", nullptr, 3840, 360, 3735, 3960, 5, "" },
+    { "frmSelect", "lstKeys", -1, "ListBox", nullptr, 120, 360, 3615, 3960, 0, "" },
+    { "frmSelect", "lstItems", -1, "ListBox", nullptr, 3840, 360, 3735, 3960, 5, "" },
     { "frmSelect", "lblName", -1, "QLabel", nullptr, 120, 4560, 1215, 255, 9, "Name" },
     { "frmSelect", "lblBoss", -1, "QLabel", nullptr, 1440, 4560, 1815, 255, 10, "Boss" },
     { "frmSelect", "lblEnc", -1, "QLabel", nullptr, 3360, 4560, 1455, 255, 11, "EncounterType" },
@@ -265,9 +266,13 @@ void tst_FormLayout::controls()
     }
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         QVERIFY(!button->isChecked());
-    if (auto *list = qobject_cast<QListView *>(control)) {
+    if (auto *list = qobject_cast<QTableView *>(control)) {
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(list->uniformItemSizes());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        // Rows of one fixed height keep a redraw of 32767 rows cheap.
+        QCOMPARE(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QVERIFY(list->horizontalHeader()->isHidden() && list->verticalHeader()->isHidden());
+        QVERIFY(!list->showGrid());
     }
     if (auto *box = qobject_cast<QPlainTextEdit *>(control))
         QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

@@ -8,11 +8,11 @@
 #include "frmselect.h"
 #include "frmsplash.h"
 #include "frmwho.h"
+#include "listbox.h"
 #include "recovery.h"
 #include "speechreader.h"
 
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>

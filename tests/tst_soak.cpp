@@ -13,13 +13,13 @@
 #include "frmselect.h"
 #include "frmsplash.h"
 #include "frmwho.h"
+#include "listbox.h"
 #include "recordlistmodel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,7 +76,7 @@ private:
     QString check();
     void start();
     QString randomTyping();
-    void clickSomeRow(QListView *list);
+    void clickSomeRow(ListBox *list);
 
     QRandomGenerator m_random;
     QStringList m_actions;
@@ -120,7 +120,7 @@ QString tst_Soak::randomTyping()
     return text;
 }
 
-void tst_Soak::clickSomeRow(QListView *list)
+void tst_Soak::clickSomeRow(ListBox *list)
 {
     const int rows = list->model()->rowCount();
     if (rows == 0) {
@@ -260,7 +260,7 @@ QString tst_Soak::check()
 
     frmSelect *editor = Forms::editor();
     const records::SpeechDictionary &store = editor->mMyDictionary();
-    for (QListView *list : {editor->lstKeys(), editor->lstItems()}) {
+    for (ListBox *list : {editor->lstKeys(), editor->lstItems()}) {
         const QAbstractItemModel *model = list->model();
         if (model->rowCount() != store.Count())
             return u"%1 has %2 rows for %3 records"_qs.arg(list->objectName()).arg(model->rowCount()).arg(store.Count());

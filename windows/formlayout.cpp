@@ -1,12 +1,13 @@
 #include "formlayout.h"
 
+#include "listbox.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 // A layout table is UTF-8 text, one row per line, fields separated by tabs;
 // lines starting with '#' and empty lines are skipped. A row's text field, if
@@ -127,8 +129,13 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
     }
     if (kind == u"frame")
         return new QGroupBox(text, parent);
-    if (kind == u"textbox")
-        return new QLineEdit(text, parent);
+    if (kind == u"textbox") {
+        auto *box = new QLineEdit(text, parent);
+        // Qt cuts text at 32767 characters by default, pasted text without a word;
+        // a text box here takes whatever it is given.
+        box->setMaxLength(std::numeric_limits<int>::max());
+        return box;
+    }
     if (kind == u"multiline") {
         auto *box = new QPlainTextEdit(parent);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -138,11 +145,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         return box;
     }
     if (kind == u"listbox") {
-        auto *list = new QListView(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setUniformItemSizes(true);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        return list;
+        return new ListBox(parent);
     }
     if (kind == u"button") {
         auto *button = new QPushButton(text, parent);

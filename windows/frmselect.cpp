@@ -8,13 +8,13 @@
 #include "frmsplash.h"
 #include "frmwho.h"
 #include "inputrules.h"
+#include "listbox.h"
 #include "mdlkeyfield.h"
 #include "recordlistmodel.h"
 #include "uiservices.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,8 +47,8 @@ frmSelect::frmSelect()
                                    setting(layout, u"dlgTextFile"_qs, u"fileName"_qs));
     m_openDialogTitle = setting(layout, u"dlgOpenFile"_qs, u"title"_qs);
 
-    m_lstKeys = findChild<QListView *>(u"lstKeys"_qs);
-    m_lstItems = findChild<QListView *>(u"lstItems"_qs);
+    m_lstKeys = findChild<ListBox *>(u"lstKeys"_qs);
+    m_lstItems = findChild<ListBox *>(u"lstItems"_qs);
     m_txtValue = findChild<QPlainTextEdit *>(u"txtValue"_qs);
     m_lblName = findChild<QLabel *>(u"lblName"_qs);
     m_lblBoss = findChild<QLabel *>(u"lblBoss"_qs);
@@ -149,13 +149,13 @@ QString frmSelect::currentKey() const
                    : m_keysModel->index(row).data(RecordListModel::RecordRole).toString();
 }
 
-int frmSelect::selectedRow(const QListView *list)
+int frmSelect::selectedRow(const ListBox *list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void frmSelect::selectRow(QListView *list, int row)
+void frmSelect::selectRow(ListBox *list, int row)
 {
     const QModelIndex index = list->model()->index(row, 0);
     if (!index.isValid())

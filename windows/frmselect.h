@@ -8,9 +8,9 @@
 #include <memory>
 
 class FormBehaviour;
+class ListBox;
 class QAction;
 class QLabel;
-class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class RecordListModel;
@@ -41,8 +41,8 @@ public:
     bool hasUnsavedRecords() const;
     void markSaved();
 
-    QListView *lstKeys() const { return m_lstKeys; }
-    QListView *lstItems() const { return m_lstItems; }
+    ListBox *lstKeys() const { return m_lstKeys; }
+    ListBox *lstItems() const { return m_lstItems; }
     QPlainTextEdit *txtValue() const { return m_txtValue; }
     QLabel *lblName() const { return m_lblName; }
     QLabel *lblBoss() const { return m_lblBoss; }
@@ -64,8 +64,8 @@ private:
     void lstItems_GotFocus();
 
     QString currentKey() const;
-    static int selectedRow(const QListView *list);
-    static void selectRow(QListView *list, int row);
+    static int selectedRow(const ListBox *list);
+    static void selectRow(ListBox *list, int row);
     void selectTypedText();
 
     std::unique_ptr<records::SpeechDictionary> m_store;
@@ -75,8 +75,8 @@ private:
     FormBehaviour *m_behaviour = nullptr;
     RecordListModel *m_keysModel = nullptr;
     RecordListModel *m_itemsModel = nullptr;
-    QListView *m_lstKeys = nullptr;
-    QListView *m_lstItems = nullptr;
+    ListBox *m_lstKeys = nullptr;
+    ListBox *m_lstItems = nullptr;
     QPlainTextEdit *m_txtValue = nullptr;
     QLabel *m_lblName = nullptr;
     QLabel *m_lblBoss = nullptr;
