@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   python3
   xvfb xauth openbox xdotool x11-utils
+  x11-apps imagemagick
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
 )
