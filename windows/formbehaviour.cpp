@@ -300,7 +300,11 @@ bool FormBehaviour::Private::barCommandPressed(QObject *watched, const QMouseEve
 {
     if (!watched->isWidgetType())
         return false;
+    // Under X11 the press may come to a menu that the pointer's move onto the bar has
+    // already closed: the server sent it to the menu's grab.
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        menu = qobject_cast<QMenu *>(watched);
     if (!menu)
         return false;
     const QPoint global = event->globalPosition().toPoint();

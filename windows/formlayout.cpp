@@ -124,6 +124,8 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         auto *label = new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // A caption longer than its label goes on over more lines, as on a classic form.
+        label->setWordWrap(true);
         label->setText(text);
         return label;
     }

@@ -59,6 +59,7 @@ void frmHelp::focusWindowChanged(QWindow *window)
 {
     // Another program (no window) or a message box does not count, only
     // another window of this program becoming active.
-    if (window && isVisible() && window != windowHandle() && Forms::isFormWindow(window))
+    if (window && window->isVisible() && isVisible() && window != windowHandle()
+        && Forms::isFormWindow(window))
         returnToEditor();
 }
