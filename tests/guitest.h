@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QList>
 #include <QQueue>
@@ -127,6 +130,14 @@ inline void type(QWidget *control, const QString &text)
         QTest::sendKeyEvent(QTest::Press, windowOf(control), key, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, windowOf(control), key, QString(c), Qt::NoModifier);
     }
+}
+
+// Puts bytes into a file, making its folder; false when that fails.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 inline bool showAndWait(QWidget *form)

@@ -642,10 +642,7 @@ void tst_Editor::fullStoreListsEveryRecord()
 void tst_Editor::openReplacesRecords()
 {
     const QString path = m_tempDir->filePath(u"old.txt"_qs);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Q0_ANN_DIE__GOOD_F = { farewell\r\nfor now}\r\n\r\nQ1_ANN_DIE__GOOD_F = { \x93hi\x94}\r\n");
-    file.close();
+    QVERIFY(writeFile(path, "Q0_ANN_DIE__GOOD_F = { farewell\r\nfor now}\r\n\r\nQ1_ANN_DIE__GOOD_F = { \x93hi\x94}\r\n"));
 
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"3"_qs);
@@ -683,10 +680,7 @@ void tst_Editor::openAsksAboutUnsavedRecords()
     QFETCH(bool, opened);
     QFETCH(bool, saved);
     const QString other = m_tempDir->filePath(u"other.txt"_qs);
-    QFile file(other);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("K = { x}\r\n");
-    file.close();
+    QVERIFY(writeFile(other, "K = { x}\r\n"));
 
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"2"_qs);
@@ -703,10 +697,7 @@ void tst_Editor::openAsksAboutUnsavedRecords()
 void tst_Editor::openRefusesOtherFiles()
 {
     const QString path = m_tempDir->filePath(u"notes.txt"_qs);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("K = { a}\r\nL = { b}\r\nK = { c}\r\n");
-    file.close();
+    QVERIFY(writeFile(path, "K = { a}\r\nL = { b}\r\nK = { c}\r\n"));
 
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"1"_qs);

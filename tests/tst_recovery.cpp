@@ -180,11 +180,7 @@ void tst_Recovery::offersCopyAtStart_data()
 void tst_Recovery::offersCopyAtStart()
 {
     QFETCH(UiServices::Answer, answer);
-    QDir().mkpath(QFileInfo(copyPath()).path());
-    QFile file(copyPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("A0_BOB_RANDOM__GOOD_F = { one}\r\nA1_BOB_RANDOM__GOOD_F = { two}\r\n");
-    file.close();
+    QVERIFY(writeFile(copyPath(), "A0_BOB_RANDOM__GOOD_F = { one}\r\nA1_BOB_RANDOM__GOOD_F = { two}\r\n"));
 
     RecoveryKeeper keeper(copyPath());
     Forms::show(Forms::splash());
@@ -209,11 +205,7 @@ void tst_Recovery::offersCopyAtStart()
 
 void tst_Recovery::unreadableCopyIsLeftAlone()
 {
-    QDir().mkpath(QFileInfo(copyPath()).path());
-    QFile file(copyPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a speech file\r\n");
-    file.close();
+    QVERIFY(writeFile(copyPath(), "not a speech file\r\n"));
     RecoveryKeeper keeper(copyPath());
     keeper.offerRecovery();
     QVERIFY(m_ui->questions.isEmpty());
