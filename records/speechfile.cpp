@@ -53,6 +53,20 @@ QString firstUnrepresentableKey(const SpeechDictionary &store)
     return {};
 }
 
+// A write that stops part-way (a full disk, a file size limit) reports the
+// bytes it managed and no error; the next write fails and says why.
+bool writeAll(QSaveFile &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
@@ -95,10 +109,10 @@ SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path)
     if (encoded.unrepresentableKey)
         return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}};
 
+    // Unbuffered, so that every failing write reaches the loop in writeAll.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-            && file.write(encoded.bytes) == encoded.bytes.size()
-            && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+            && writeAll(file, encoded.bytes) && file.commit();
     if (!written)
         return {SaveResult::Status::WriteFailed, {}, file.errorString()};
     return {};

@@ -12,6 +12,7 @@ packages=(
   x11-apps imagemagick
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
