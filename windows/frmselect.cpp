@@ -72,22 +72,21 @@ frmSelect::frmSelect()
     m_behaviour->letWindowShortcutsWin();
     m_behaviour->fixBarCommands(bar);
 
-    const auto onClick = [this](const char *name, void (frmSelect::*handler)()) {
+    const auto onClick = [this](const char *name, auto handler) {
         connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
     };
-    onClick("cmdAdd", &frmSelect::cmdAdd_Click);
-    onClick("cmdRemove", &frmSelect::cmdRemove_Click);
-    onClick("cmdRemoveAll", &frmSelect::cmdRemoveAll_Click);
-    connect(findChild<QPushButton *>(u"cmdAddEm"_qs), &QPushButton::clicked, this, [this] {
+    onClick("cmdAdd", [this] { cmdAdd_Click(); });
+    onClick("cmdRemove", [this] { cmdRemove_Click(); });
+    onClick("cmdRemoveAll", [this] { cmdRemoveAll_Click(); });
+    onClick("cmdAddEm", [this] {
         Forms::hide(this);
         Forms::show(Forms::addnode());
     });
-    connect(findChild<QPushButton *>(u"cmdNewGuy"_qs), &QPushButton::clicked, this, [this] {
+    onClick("cmdNewGuy", [this] {
         Forms::hide(this);
         Forms::show(Forms::who());
     });
-    connect(findChild<QPushButton *>(u"cmdSeeit"_qs), &QPushButton::clicked, this,
-            [] { Forms::show(Forms::splash()); });
+    onClick("cmdSeeit", [] { Forms::show(Forms::splash()); });
 
     const auto onTrigger = [this](const char *name, auto handler) {
         connect(findChild<QAction *>(QString::fromLatin1(name)), &QAction::triggered, this, handler);
