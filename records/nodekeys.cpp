@@ -36,13 +36,13 @@ bool fits(const SpeechDictionary &store, int count)
 bool addPass(SpeechDictionary &store, int count, const QString &prefix, const QString &keyTail,
              int &added)
 {
-    const QString text = EmptyNodeText.toString();
-    for (int number = 0; number < count; ++number) {
-        if (store.Add(NodeKey(prefix, number, keyTail), text) != SpeechDictionary::Result::Ok)
-            return false;
-        ++added;
-    }
-    return true;
+    std::vector<QString> keys;
+    keys.reserve(std::size_t(count));
+    for (int number = 0; number < count; ++number)
+        keys.push_back(NodeKey(prefix, number, keyTail));
+    const int went = store.AddAll(keys, EmptyNodeText.toString());
+    added += went;
+    return went == count;
 }
 
 } // namespace
@@ -60,7 +60,6 @@ AddNodesResult AddNodeKeys(SpeechDictionary &store, int count, const QString &na
         return {Outcome::StoreFull, 0};
 
     const QString keyTail = KeyTail(name, bossSuffix, situation, encounterType, windowedMarker);
-    store.reserve(store.Count() + count);
     if (addPass(store, count, prefix, keyTail, result.added))
         return result;
 

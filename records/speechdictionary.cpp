@@ -1,40 +1,71 @@
 #include "speechdictionary.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace records {
 
 SpeechDictionary::Result SpeechDictionary::Add(const QString &key, const QString &text)
 {
-    // One hash lookup finds the key or makes its slot: a full batch adds 32767 keys.
-    const qsizetype before = m_stamps.size();
-    quint64 &slot = m_stamps[key];
-    if (m_stamps.size() == before)
+    if (m_nextStamp == std::numeric_limits<quint32>::max())
+        renumber();
+    const auto hasKey = [&](quint32 stamp) { return m_records[std::size_t(positionOfStamp(stamp))].key == key; };
+    // One probe finds the key or places it: a full batch adds 32767 keys.
+    if (!m_index.insert(KeyIndex::tagOf(key), m_nextStamp, hasKey))
         return Result::DuplicateKey;
-    slot = m_nextStamp++;
-    m_records.push_back({key, text, slot});
+    m_records.push_back({key, text, m_nextStamp++});
     ++m_revision;
     return Result::Ok;
 }
 
+int SpeechDictionary::AddAll(const std::vector<QString> &keys, const QString &text)
+{
+    const auto count = qsizetype(keys.size());
+    if (std::numeric_limits<quint32>::max() - m_nextStamp <= quint64(count))
+        renumber();
+    const quint32 first = m_nextStamp;
+    // Stamps from `first` on belong to keys of this call that have no record yet.
+    const auto keyOfStamp = [&](quint32 stamp) -> const QString & {
+        return stamp >= first ? keys[stamp - first] : m_records[std::size_t(positionOfStamp(stamp))].key;
+    };
+    m_index.reserve(Count() + count);
+    qsizetype added = 0;
+    for (; added < count; ++added) {
+        const QString &key = keys[std::size_t(added)];
+        const auto hasKey = [&](quint32 stamp) { return keyOfStamp(stamp) == key; };
+        if (!m_index.insert(KeyIndex::tagOf(key), first + quint32(added), hasKey))
+            break;
+    }
+    // Grown by at least half, so that many small batches stay linear in all.
+    const std::size_t needed = m_records.size() + std::size_t(added);
+    if (needed > m_records.capacity())
+        m_records.reserve(std::max(needed, m_records.capacity() * 3 / 2));
+    for (qsizetype i = 0; i < added; ++i)
+        m_records.push_back({keys[std::size_t(i)], text, first + quint32(i)});
+    m_nextStamp = first + quint32(added);
+    if (added > 0)
+        ++m_revision;
+    return int(added);
+}
+
 void SpeechDictionary::SetItem(const QString &key, const QString &text)
 {
-    const auto found = m_stamps.constFind(key);
-    if (found == m_stamps.cend()) {
+    const quint32 stamp = stampOf(key);
+    if (stamp == 0) {
         Add(key, text);
         return;
     }
-    m_records[std::size_t(positionOfStamp(found.value()))].text = text;
+    m_records[std::size_t(positionOfStamp(stamp))].text = text;
     ++m_revision;
 }
 
 SpeechDictionary::Result SpeechDictionary::Remove(const QString &key)
 {
-    const auto found = m_stamps.constFind(key);
-    if (found == m_stamps.cend())
+    const quint32 stamp = stampOf(key);
+    if (stamp == 0)
         return Result::KeyNotFound;
-    m_records.erase(m_records.begin() + positionOfStamp(found.value()));
-    m_stamps.erase(found);
+    m_index.erase(KeyIndex::tagOf(key), [stamp](quint32 other) { return other == stamp; });
+    m_records.erase(m_records.begin() + positionOfStamp(stamp));
     ++m_revision;
     return Result::Ok;
 }
@@ -44,14 +75,9 @@ void SpeechDictionary::RemoveAll()
     if (m_records.empty())
         return;
     m_records.clear();
-    m_stamps.clear();
+    m_index.clear();
+    m_nextStamp = 1;
     ++m_revision;
-}
-
-void SpeechDictionary::reserve(int count)
-{
-    m_records.reserve(std::size_t(count));
-    m_stamps.reserve(count);
 }
 
 QStringList SpeechDictionary::Keys() const
@@ -74,15 +100,34 @@ QStringList SpeechDictionary::Items() const
 
 int SpeechDictionary::indexOf(const QString &key) const
 {
-    const auto found = m_stamps.constFind(key);
-    return found == m_stamps.cend() ? -1 : positionOfStamp(found.value());
+    const quint32 stamp = stampOf(key);
+    return stamp == 0 ? -1 : positionOfStamp(stamp);
+}
+
+quint32 SpeechDictionary::stampOf(const QString &key) const
+{
+    return m_index.find(KeyIndex::tagOf(key), [&](quint32 stamp) {
+        return m_records[std::size_t(positionOfStamp(stamp))].key == key;
+    });
+}
+
+void SpeechDictionary::renumber()
+{
+    m_index.clear();
+    m_index.reserve(Count());
+    quint32 stamp = 0;
+    for (Record &record : m_records) {
+        record.stamp = ++stamp;
+        m_index.insert(KeyIndex::tagOf(record.key), record.stamp, [](quint32) { return false; });
+    }
+    m_nextStamp = stamp + 1;
 }
 
 // Only called with the stamp of a present record, so the search always hits.
-int SpeechDictionary::positionOfStamp(quint64 stamp) const
+int SpeechDictionary::positionOfStamp(quint32 stamp) const
 {
     const auto at = std::lower_bound(m_records.cbegin(), m_records.cend(), stamp,
-                                     [](const Record &record, quint64 wanted) {
+                                     [](const Record &record, quint32 wanted) {
                                          return record.stamp < wanted;
                                      });
     Q_ASSERT(at != m_records.cend() && at->stamp == stamp);

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QHash>
+#include "keyindex.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class TestSpeechDictionary;
 
 namespace records {
 
 // The ordered store of speech records: node key to text.
 //
 // Records keep the order in which their keys entered. Keys match exactly and
-// case-sensitively; the empty string is a valid key. A hash from key to an
-// insertion stamp finds a record without scanning, and because stamps only
+// case-sensitively; the empty string is a valid key. A hash index from key to
+// an insertion stamp finds a record without scanning, and because stamps only
 // grow, the records vector stays sorted by stamp, so a record's position is a
 // binary search away and removing one never renumbers the others.
 class SpeechDictionary final
@@ -24,13 +27,16 @@ public:
 
     // Appends a record; DuplicateKey (store unchanged) when the key is present.
     Result Add(const QString &key, const QString &text);
+    // Appends records for `keys` in order, all with `text`, up to the first key
+    // that is present (or repeated in `keys`); returns how many went in. The
+    // same as one Add per key, but the index is filled before the records are
+    // written, so a batch of 32767 keys does not keep evicting it from the cache.
+    int AddAll(const std::vector<QString> &keys, const QString &text);
     // Replaces the text of a present key in place, or appends a new record.
     void SetItem(const QString &key, const QString &text);
     // Deletes a record, later ones move up; KeyNotFound (store unchanged) when missing.
     Result Remove(const QString &key);
     void RemoveAll();
-    // Makes room for `count` records in all, so a batch does not regrow the store on the way.
-    void reserve(int count);
 
     QStringList Keys() const;
     QStringList Items() const;
@@ -41,24 +47,30 @@ public:
     const QString &itemAt(int position) const { return m_records[std::size_t(position)].text; }
     // Position of a key, or -1.
     int indexOf(const QString &key) const;
-    bool contains(const QString &key) const { return m_stamps.contains(key); }
+    bool contains(const QString &key) const { return stampOf(key) != 0; }
 
     // Grows by one with every change of the store, so owners can tell saved from unsaved.
     quint64 revision() const { return m_revision; }
 
 private:
+    friend class ::TestSpeechDictionary; // runs the stamps out without four billion additions
+
     struct Record
     {
         QString key;
         QString text;
-        quint64 stamp;
+        quint32 stamp;
     };
 
-    int positionOfStamp(quint64 stamp) const;
+    // The stamp of a key's record, or 0.
+    quint32 stampOf(const QString &key) const;
+    int positionOfStamp(quint32 stamp) const;
+    // Gives the records the stamps 1 to Count again, when the next one would run out.
+    void renumber();
 
     std::vector<Record> m_records;
-    QHash<QString, quint64> m_stamps;
-    quint64 m_nextStamp = 0;
+    KeyIndex m_index;
+    quint32 m_nextStamp = 1;
     quint64 m_revision = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <limits>
 #include <utility>
 
 using records::SpeechDictionary;
@@ -74,6 +75,11 @@ private slots:
     void directReadsMatchCopies();
     void revisionGrowsWithEveryChange();
     void holdsMaxRecords();
+    void addAllStopsAtFirstPresentKey_data();
+    void addAllStopsAtFirstPresentKey();
+    void addAllMatchesOneAddPerKey();
+    void stampsRunningOutAreRenumbered();
+    void matchesPlainListUnderRandomWork_data();
     void matchesPlainListUnderRandomWork();
 };
 
@@ -252,10 +258,116 @@ void TestSpeechDictionary::holdsMaxRecords()
     QCOMPARE(store.indexOf("K5"), 0);
 }
 
-// The store against a plain list of pairs, over many random steps on a small key set,
-// so keys are removed and re-added often.
+void TestSpeechDictionary::addAllStopsAtFirstPresentKey_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("all new") << QStringList{u"K1"_qs} << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << 3;
+    QTest::newRow("present key stops") << QStringList{u"K1"_qs, u"B"_qs}
+                                       << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << 1;
+    QTest::newRow("repeated in the list") << QStringList{}
+                                          << QStringList{u"A"_qs, u"B"_qs, u"A"_qs, u"C"_qs} << 2;
+    QTest::newRow("empty key present") << QStringList{QString()} << QStringList{u""_qs, u"X"_qs} << 0;
+    QTest::newRow("nothing to add") << QStringList{u"K1"_qs} << QStringList{} << 0;
+}
+
+void TestSpeechDictionary::addAllStopsAtFirstPresentKey()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, keys);
+    QFETCH(int, added);
+
+    SpeechDictionary store;
+    for (const QString &key : before)
+        store.Add(key, u"old"_qs);
+    const quint64 revision = store.revision();
+    QCOMPARE(store.AddAll(std::vector<QString>(keys.cbegin(), keys.cend()), u"EMPTY"_qs), added);
+    QCOMPARE(store.Keys(), before + keys.mid(0, added));
+    QCOMPARE(store.revision() != revision, added > 0);
+    for (qsizetype i = 0; i < added; ++i) {
+        QCOMPARE(store.indexOf(keys[i]), int(before.size() + i));
+        QCOMPARE(store.itemAt(int(before.size() + i)), u"EMPTY"_qs);
+    }
+    // The records added this way are found and removed like any other.
+    if (added > 0) {
+        QCOMPARE(store.Remove(keys.first()), Result::Ok);
+        QCOMPARE(store.Add(keys.first(), u"again"_qs), Result::Ok);
+        QCOMPARE(store.Keys().last(), keys.first());
+    }
+}
+
+// Batches of keys into a store that already holds some of them: the same
+// store as one Add per key would give.
+void TestSpeechDictionary::addAllMatchesOneAddPerKey()
+{
+    QRandomGenerator random(7);
+    SpeechDictionary batched;
+    SpeechDictionary single;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<QString> keys;
+        const int count = int(random.bounded(60));
+        for (int i = 0; i < count; ++i)
+            keys.push_back(u"K"_qs + QString::number(random.bounded(2000)));
+        const QString text = QString::number(round);
+        int expected = 0;
+        for (const QString &key : keys) {
+            if (single.Add(key, text) != Result::Ok)
+                break;
+            ++expected;
+        }
+        QCOMPARE(batched.AddAll(keys, text), expected);
+        if (random.bounded(3) == 0 && batched.Count() > 0) {
+            const QString gone = batched.keyAt(int(random.bounded(batched.Count())));
+            QCOMPARE(batched.Remove(gone), single.Remove(gone));
+        }
+        QCOMPARE(batched.Keys(), single.Keys());
+        QCOMPARE(batched.Items(), single.Items());
+    }
+    for (int i = 0; i < single.Count(); ++i)
+        QCOMPARE(batched.indexOf(single.keyAt(i)), i);
+}
+
+void TestSpeechDictionary::stampsRunningOutAreRenumbered()
+{
+    SpeechDictionary store;
+    for (const char *key : {"K1", "K2", "K3"})
+        store.Add(QString::fromLatin1(key), u"x"_qs);
+    store.Remove(u"K2"_qs);
+    store.m_nextStamp = std::numeric_limits<quint32>::max();
+
+    QCOMPARE(store.Add(u"K4"_qs, u"y"_qs), Result::Ok);
+    QCOMPARE(store.Add(u"K1"_qs, u"z"_qs), Result::DuplicateKey);
+    QCOMPARE(store.Keys(), (QStringList{u"K1"_qs, u"K3"_qs, u"K4"_qs}));
+    QCOMPARE(store.m_nextStamp, quint32(4));
+    for (const char *key : {"K1", "K3", "K4"})
+        QCOMPARE(store.indexOf(QString::fromLatin1(key)), int(store.Keys().indexOf(QString::fromLatin1(key))));
+    QCOMPARE(store.Remove(u"K3"_qs), Result::Ok);
+    QCOMPARE(store.Keys(), (QStringList{u"K1"_qs, u"K4"_qs}));
+
+    store.m_nextStamp = std::numeric_limits<quint32>::max() - 1;
+    QCOMPARE(store.AddAll({u"K5"_qs, u"K6"_qs}, u"z"_qs), 2);
+    QCOMPARE(store.Keys(), (QStringList{u"K1"_qs, u"K4"_qs, u"K5"_qs, u"K6"_qs}));
+    QCOMPARE(store.indexOf(u"K6"_qs), 3);
+}
+
+// The store against a plain list of pairs, over many random steps: on a small key set,
+// so keys are removed and re-added often, and on a large one that is rarely cleared,
+// so the key index holds thousands of keys and removes them from the middle of its
+// probe runs.
+void TestSpeechDictionary::matchesPlainListUnderRandomWork_data()
+{
+    QTest::addColumn<int>("keySet");
+    QTest::addColumn<int>("clearOneIn");
+    QTest::newRow("small key set") << 40 << 10;
+    QTest::newRow("large key set") << 3000 << 20000;
+}
+
 void TestSpeechDictionary::matchesPlainListUnderRandomWork()
 {
+    QFETCH(int, keySet);
+    QFETCH(int, clearOneIn);
     QRandomGenerator random(20240229);
     SpeechDictionary store;
     QList<std::pair<QString, QString>> model;
@@ -268,14 +380,16 @@ void TestSpeechDictionary::matchesPlainListUnderRandomWork()
     };
 
     for (int step = 0; step < 20000; ++step) {
-        const QString key = random.bounded(8) == 0 ? QString() : QString::number(random.bounded(40));
+        const QString key = random.bounded(8) == 0 ? QString() : QString::number(random.bounded(keySet));
         const QString text = QString::number(step);
         const int at = modelIndex(key);
-        switch (random.bounded(10)) {
-        case 0:
+        if (random.bounded(clearOneIn) == 0) {
             store.RemoveAll();
             model.clear();
-            break;
+            continue;
+        }
+        switch (random.bounded(10)) {
+        case 0:
         case 1:
         case 2:
         case 3:
@@ -299,6 +413,10 @@ void TestSpeechDictionary::matchesPlainListUnderRandomWork()
         }
         QCOMPARE(store.Count(), int(model.size()));
         QCOMPARE(store.indexOf(key), modelIndex(key));
+        if (step % 1000 == 0) {
+            for (qsizetype i = 0; i < model.size(); ++i)
+                QCOMPARE(store.indexOf(model[i].first), int(i));
+        }
     }
     for (qsizetype i = 0; i < model.size(); ++i) {
         QCOMPARE(store.keyAt(int(i)), model[i].first);
