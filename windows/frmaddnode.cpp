@@ -36,12 +36,13 @@ frmAddnode::frmAddnode()
     m_txtNumAdd = findChild<QLineEdit *>(u"txtNumAdd"_qs);
     m_cmdAddit = findChild<QPushButton *>(u"cmdAddit"_qs);
 
-    m_behaviour = new FormBehaviour(this);
-    m_behaviour->selectAllOnFocus(m_txtPrefix);
-    m_behaviour->selectAllOnFocus(m_txtNumAdd);
-    m_behaviour->filterTypedKeys(m_txtPrefix, records::KeyField::Prefix);
-    m_behaviour->guardLeave(m_txtPrefix, records::ValidatePrefix);
-    m_behaviour->guardLeave(m_txtNumAdd, records::ValidateCount);
+    // Owned by the window, as a child.
+    auto *behaviour = new FormBehaviour(this);
+    behaviour->selectAllOnFocus(m_txtPrefix);
+    behaviour->selectAllOnFocus(m_txtNumAdd);
+    behaviour->filterTypedKeys(m_txtPrefix, records::KeyField::Prefix);
+    behaviour->guardLeave(m_txtPrefix, records::ValidatePrefix);
+    behaviour->guardLeave(m_txtNumAdd, records::ValidateCount);
 
     connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
 

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class FormBehaviour;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -35,7 +34,6 @@ protected:
 private:
     void cmdAddit_Click();
 
-    FormBehaviour *m_behaviour = nullptr;
     QLabel *m_lblName = nullptr;
     QLabel *m_lblBoss = nullptr;
     QLabel *m_lblEnc = nullptr;

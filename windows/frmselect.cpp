@@ -65,12 +65,13 @@ frmSelect::frmSelect()
     connect(m_lstItems->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmSelect::lstItems_Click);
 
-    m_behaviour = new FormBehaviour(this);
-    m_behaviour->onFocusGained(m_lstKeys, [this] { lstKeys_Click(); });
-    m_behaviour->onFocusGained(m_lstItems, [this] { lstItems_GotFocus(); });
-    m_behaviour->onFocusGained(m_txtValue, [this] { selectTypedText(); });
-    m_behaviour->letWindowShortcutsWin();
-    m_behaviour->fixBarCommands(bar);
+    // Owned by the window, as a child.
+    auto *behaviour = new FormBehaviour(this);
+    behaviour->onFocusGained(m_lstKeys, [this] { lstKeys_Click(); });
+    behaviour->onFocusGained(m_lstItems, [this] { lstItems_GotFocus(); });
+    behaviour->onFocusGained(m_txtValue, [this] { selectTypedText(); });
+    behaviour->letWindowShortcutsWin();
+    behaviour->fixBarCommands(bar);
 
     const auto onClick = [this](const char *name, auto handler) {
         connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class FormBehaviour;
 class ListBox;
 class QAction;
 class QLabel;
@@ -72,7 +71,6 @@ private:
     quint64 m_savedRevision = 0;
     SaveFileDialog m_dlgTextFile;
     QString m_openDialogTitle;
-    FormBehaviour *m_behaviour = nullptr;
     RecordListModel *m_keysModel = nullptr;
     RecordListModel *m_itemsModel = nullptr;
     ListBox *m_lstKeys = nullptr;

@@ -38,10 +38,11 @@ frmWho::frmWho()
     m_chkBoss = findChild<QCheckBox *>(u"chkBoss"_qs);
     m_cmdDone = findChild<QPushButton *>(u"cmdDone"_qs);
 
-    m_behaviour = new FormBehaviour(this);
-    m_behaviour->selectAllOnFocus(m_txtName);
-    m_behaviour->filterTypedKeys(m_txtName, records::KeyField::Name);
-    m_behaviour->guardLeave(m_txtName, records::ValidateName);
+    // Owned by the window, as a child.
+    auto *behaviour = new FormBehaviour(this);
+    behaviour->selectAllOnFocus(m_txtName);
+    behaviour->filterTypedKeys(m_txtName, records::KeyField::Name);
+    behaviour->guardLeave(m_txtName, records::ValidateName);
 
     connect(m_cmdDone, &QPushButton::clicked, this, &frmWho::cmdDone_Click);
 

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class FormBehaviour;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -30,7 +29,6 @@ protected:
 private:
     void cmdDone_Click();
 
-    FormBehaviour *m_behaviour = nullptr;
     QLineEdit *m_txtName = nullptr;
     QCheckBox *m_chkBoss = nullptr;
     QPushButton *m_cmdDone = nullptr;
