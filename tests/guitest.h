@@ -29,9 +29,10 @@ public:
     FakeUiServices() { setUiServices(this); }
     ~FakeUiServices() override { setUiServices(nullptr); }
 
-    void message(QWidget *, const QString &text) override
+    void message(QWidget *parent, const QString &text) override
     {
         messages << text;
+        messageParents << parent;
         if (onMessage)
             onMessage(text);
     }
@@ -77,6 +78,7 @@ public:
     }
 
     QStringList messages;
+    QList<QWidget *> messageParents;
     QStringList questions;
     QQueue<Answer> answers;
     // Each entry answers one save dialog: a path, or nullopt for Cancel.

@@ -1,4 +1,6 @@
 #include "formbehaviour.h"
+
+#include "guitest.h"
 #include "uiservices.h"
 
 #include <QAction>
@@ -21,33 +23,6 @@
 #include <functional>
 
 namespace {
-
-// Records every message in order and returns at once, as if OK had been pressed.
-class RecordingServices final : public UiServices
-{
-public:
-    RecordingServices() { setUiServices(this); }
-    ~RecordingServices() override { setUiServices(nullptr); }
-
-    void message(QWidget *parent, const QString &text) override
-    {
-        messages << text;
-        parents << parent;
-        if (onMessage)
-            onMessage();
-    }
-    Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::Cancel; }
-    std::optional<QString> saveFileName(QWidget *, const QString &, const QString &,
-                                        const QString &) override
-    {
-        return std::nullopt;
-    }
-    bool openUrl(const QUrl &) override { return false; }
-
-    QStringList messages;
-    QList<QWidget *> parents;
-    std::function<void()> onMessage;
-};
 
 // Answers every real message box that becomes the active modal widget with OK and notes
 // what it showed.
@@ -154,24 +129,9 @@ struct TestForm
     FormBehaviour *behaviour;
 };
 
-QWindow *windowOf(QWidget *control)
-{
-    return control->window()->windowHandle();
-}
-
-void click(QWidget *control)
-{
-    QTest::mouseClick(windowOf(control), Qt::LeftButton, {},
-                      control->mapTo(control->window(), control->rect().center()));
-}
-
-void typeText(QWidget *control, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(windowOf(control), c.toLatin1());
-}
-
 } // namespace
+
+using namespace GuiTest;
 
 class tst_FormBehaviour : public QObject
 {
@@ -211,7 +171,7 @@ void tst_FormBehaviour::cleanup()
 
 void tst_FormBehaviour::firstShowSelectsTheInitialText()
 {
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
 
@@ -220,7 +180,7 @@ void tst_FormBehaviour::firstShowSelectsTheInitialText()
     QCOMPARE(form.name->selectionLength(), 18);
 
     // A typed letter replaces the whole prompt.
-    typeText(form.name, QStringLiteral("b"));
+    type(form.name, QStringLiteral("b"));
     QCOMPARE(form.name->text(), QStringLiteral("b"));
     QVERIFY(services.messages.isEmpty());
 }
@@ -248,7 +208,7 @@ void tst_FormBehaviour::forbiddenTypedCharacterIsRefused()
     QFETCH(char, typed);
     QFETCH(QString, message);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     QLineEdit *edit = form.field(field);
@@ -257,14 +217,14 @@ void tst_FormBehaviour::forbiddenTypedCharacterIsRefused()
     QTest::keyClick(windowOf(edit), typed);
 
     QCOMPARE(services.messages, QStringList{message});
-    QCOMPARE(services.parents, QList<QWidget *>{&form.window});
+    QCOMPARE(services.messageParents, QList<QWidget *>{&form.window});
     QCOMPARE(edit->text(), QStringLiteral("Try Again"));
     QCOMPARE(edit->selectionStart(), 0);
     QCOMPARE(edit->selectionLength(), 9);
     QCOMPARE(form.window.focusWidget(), edit);
 
     // The next typed character replaces the retry text.
-    typeText(edit, QStringLiteral("Q"));
+    type(edit, QStringLiteral("Q"));
     QCOMPARE(edit->text(), QStringLiteral("Q"));
 }
 
@@ -284,13 +244,13 @@ void tst_FormBehaviour::acceptedCharactersGoInUnchanged()
     QFETCH(QString, field);
     QFETCH(QString, typed);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     QLineEdit *edit = form.field(field);
     form.focus(edit, QString());
 
-    typeText(edit, typed);
+    type(edit, typed);
 
     QCOMPARE(edit->text(), typed);
     QVERIFY(services.messages.isEmpty());
@@ -298,7 +258,7 @@ void tst_FormBehaviour::acceptedCharactersGoInUnchanged()
 
 void tst_FormBehaviour::pastedTextAndEditingKeysAreNotFiltered()
 {
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     form.focus(form.name, QString());
@@ -322,13 +282,13 @@ void tst_FormBehaviour::pastedTextAndEditingKeysAreNotFiltered()
 
 void tst_FormBehaviour::retryTextKeepsTheNameField()
 {
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     QSignalSpy clicked(form.done, &QPushButton::clicked);
     form.focus(form.name, QStringLiteral("Bob"));
 
-    typeText(form.name, QStringLiteral("-"));
+    type(form.name, QStringLiteral("-"));
     QCOMPARE(form.name->text(), QStringLiteral("Try Again"));
 
     QTest::keyClick(windowOf(form.name), Qt::Key_Tab);
@@ -341,7 +301,7 @@ void tst_FormBehaviour::retryTextKeepsTheNameField()
     QCOMPARE(clicked.count(), 0);
 
     // A name typed over the retry text lets the focus go.
-    typeText(form.name, QStringLiteral("Jo"));
+    type(form.name, QStringLiteral("Jo"));
     QCOMPARE(form.name->text(), QStringLiteral("Jo"));
     QTest::keyClick(windowOf(form.name), Qt::Key_Tab);
     QCOMPARE(form.window.focusWidget(), form.prefix);
@@ -350,14 +310,14 @@ void tst_FormBehaviour::retryTextKeepsTheNameField()
 
 void tst_FormBehaviour::countFieldSelectsAfterEachMessage()
 {
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     form.focus(form.count, QStringLiteral("   "));
 
     // What is selected while each box is up; the caret is then moved, as a user might.
     QStringList selectedDuringBox;
-    services.onMessage = [&] {
+    services.onMessage = [&](const QString &) {
         selectedDuringBox << form.count->selectedText();
         form.count->setCursorPosition(1);
     };
@@ -428,7 +388,7 @@ void tst_FormBehaviour::vetoedMoveSwallowsTheEvent()
     QFETCH(QString, move);
     QFETCH(QStringList, messages);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     QSignalSpy pressed(form.done, &QPushButton::pressed);
@@ -472,7 +432,7 @@ void tst_FormBehaviour::passingRuleLetsTheMoveThrough()
     QFETCH(QString, focusTo);
     QFETCH(int, clicks);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     QSignalSpy clicked(form.done, &QPushButton::clicked);
@@ -504,7 +464,7 @@ void tst_FormBehaviour::pressThatMovesNoFocusRunsNoRule()
 {
     QFETCH(QString, target);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     form.focus(form.name, QStringLiteral("Try Again"));
@@ -542,7 +502,7 @@ void tst_FormBehaviour::selectsAllOnGainingFocus()
 {
     QFETCH(QString, move);
 
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     QVERIFY(form.show());
     form.prefix->setText(QStringLiteral(" A12 "));
@@ -558,7 +518,7 @@ void tst_FormBehaviour::selectsAllOnGainingFocus()
 
 void tst_FormBehaviour::reactivationDoesNotReselect()
 {
-    RecordingServices services;
+    FakeUiServices services;
     TestForm form;
     int gains = 0;
     form.behaviour->onFocusGained(form.boss, [&gains] { ++gains; });
@@ -634,7 +594,7 @@ void tst_FormBehaviour::realMessageBoxes()
     QSignalSpy clicked(form.done, &QPushButton::clicked);
     form.focus(form.name, QStringLiteral("Bob"));
 
-    typeText(form.name, QStringLiteral(";"));
+    type(form.name, QStringLiteral(";"));
     QCOMPARE(form.name->text(), QStringLiteral("Try Again"));
     QCOMPARE(form.name->selectedText(), QStringLiteral("Try Again"));
 
@@ -658,7 +618,7 @@ void tst_FormBehaviour::realMessageBoxes()
     QCOMPARE(form.name->selectedText(), QStringLiteral("Try Again"));
 
     // The field is usable again at once.
-    typeText(form.name, QStringLiteral("Al"));
+    type(form.name, QStringLiteral("Al"));
     QCOMPARE(form.name->text(), QStringLiteral("Al"));
     click(form.done);
     QCOMPARE(clicked.count(), 1);
@@ -707,9 +667,9 @@ void tst_FormBehaviour::windowShortcutsWin()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     editor->setFocus();
 
-    typeText(editor, QStringLiteral("ab"));
+    type(editor, QStringLiteral("ab"));
     QTest::keyClick(form.windowHandle(), Qt::Key_A, Qt::ControlModifier);
-    typeText(editor, QStringLiteral("c"));
+    type(editor, QStringLiteral("c"));
 
     if (actionEnabled) {
         QCOMPARE(triggered.count(), 1);
