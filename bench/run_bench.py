@@ -67,20 +67,23 @@ def window_figures(build, env, quick):
     return rows
 
 
-def startup_figure(build, env, quick):
+def startup_figures(build, env, quick):
     runs = 2 if quick else 21
-    ours_cmd = [os.path.join(build, "bench", "bench_windows"), "startup"]
-    bare_cmd = [os.path.join(build, "bench", "barewindow"), "startup"]
-    samples = {"ours": [], "bare": []}
-    # One untimed run each fills the page cache; then the two alternate.
+    commands = {"ours": [os.path.join(build, "bench", "bench_windows"), "startup"],
+                "bare": [os.path.join(build, "bench", "barewindow"), "startup"],
+                "label": [os.path.join(build, "bench", "barewindow"), "label-startup"]}
+    samples = {key: [] for key in commands}
+    # One untimed run each fills the page cache; then they alternate.
     for i in range(runs + 1):
-        for key, command in (("ours", ours_cmd), ("bare", bare_cmd)):
+        for key, command in commands.items():
             start = time.perf_counter()
             run(command, env)
             if i > 0:
                 samples[key].append((time.perf_counter() - start) * 1e3)
-    return ("start-up to first paint", statistics.median(samples["ours"]),
-            statistics.median(samples["bare"]), 1.3)
+    bare = statistics.median(samples["bare"])
+    return [("start-up to first paint", statistics.median(samples["ours"]), bare, 1.3),
+            # Not a target: how much of a start any text at all costs against the bare window.
+            ("  (bare window + one label)", statistics.median(samples["label"]), bare, None)]
 
 
 def memory_figure(build, env, quick):
@@ -114,7 +117,7 @@ def main():
     build = os.path.abspath(args.build_dir)
     rows = records_figures(build, env, args.quick)
     rows += window_figures(build, env, args.quick)
-    rows.append(startup_figure(build, env, args.quick))
+    rows += startup_figures(build, env, args.quick)
     ours_mb, bare_mb = memory_figure(build, env, args.quick)
 
     print(f"\n{records} records, Qt platform {platform}; medians of one run\n")
@@ -125,6 +128,12 @@ def main():
     table = []
     for title, ours, baseline, target in rows:
         ratio = ours / baseline if baseline > 0 else float("inf")
+        if target is None:
+            table.append({"figure": title.strip(), "ours_ms": ours, "baseline_ms": baseline,
+                          "ratio": ratio, "reference": True})
+            print(f"{title:<30} {duration(ours):>12} {duration(baseline):>12} {ratio:>8.2f}x "
+                  f"{'-':>10}  reference")
+            continue
         met = ratio <= target
         table.append({"figure": title, "ours_ms": ours, "baseline_ms": baseline,
                       "ratio": ratio, "target_ratio": target, "met": met})
