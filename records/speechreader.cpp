@@ -87,8 +87,11 @@ ReadResult ParseSpeechFile(const QByteArray &bytes)
         qsizetype last = at;
         for (;;) {
             const Line &current = lines[std::size_t(last)];
-            const qsizetype following = nextFilled(last + 1);
-            if (current.text.endsWith(u'}') && (following == count || beginsRecord(lines[std::size_t(following)]))) {
+            // Only a closing line looks past the empty lines after it, so a
+            // run of them is walked once, not once for every line in it.
+            const bool closes = current.text.endsWith(u'}');
+            const qsizetype following = closes ? nextFilled(last + 1) : last + 1;
+            if (closes && (following == count || beginsRecord(lines[std::size_t(following)]))) {
                 text.chop(1);
                 at = following;
                 break;

@@ -66,6 +66,7 @@ private slots:
     void openAsksAboutUnsavedRecords_data();
     void openAsksAboutUnsavedRecords();
     void openRefusesOtherFiles();
+    void failedStoreLeavesOpenedFileAsItWas();
 
 private:
     void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
@@ -707,6 +708,41 @@ void tst_Editor::openRefusesOtherFiles()
     QCOMPARE(m_ui->messages, QStringList{u"The file is not a speech file: line 3: the key K appears twice."_qs});
     QCOMPARE(keyRows(), QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs});
     QCOMPARE(Forms::editor()->dlgTextFile().fileName(), m_tempDir->filePath(u"speech.txt"_qs));
+}
+
+// A file may hold a record with an empty key, the key that a store without a
+// selection uses for the moment its message is up.
+void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
+{
+    const QString path = m_tempDir->filePath(u"blank-key.txt"_qs);
+    QVERIFY(writeFile(path, "K = { a}\r\n = { kept}\r\n"));
+
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    QVERIFY(!saveAndRead().isEmpty());
+    m_ui->openPaths.enqueue(path);
+    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    frmSelect *editor = Forms::editor();
+    QCOMPARE(keyRows(), (QStringList{u"K"_qs, QString()}));
+    QVERIFY(!editor->hasUnsavedRecords());
+
+    editor->txtValue()->setPlainText(u"orphan"_qs);
+    QStringList itemsDuringMessage;
+    m_ui->onMessage = [&](const QString &) { itemsDuringMessage = itemRows(); };
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(itemsDuringMessage, (QStringList{u"a"_qs, u"orphan"_qs}));
+    QCOMPARE(keyRows(), (QStringList{u"K"_qs, QString()}));
+    QCOMPARE(itemRows(), (QStringList{u"a"_qs, u"kept"_qs}));
+    QVERIFY(!editor->hasUnsavedRecords());
+
+    // Unsaved records stay unsaved through a failed store.
+    clickRow(editor->lstKeys(), 0);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    editor->ListKeys();
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(itemRows(), (QStringList{u"orphan"_qs, u"kept"_qs}));
+    QVERIFY(editor->hasUnsavedRecords());
 }
 
 QTEST_MAIN(tst_Editor)

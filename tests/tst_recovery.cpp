@@ -88,6 +88,7 @@ private slots:
     void offersCopyAtStart_data();
     void offersCopyAtStart();
     void unreadableCopyIsLeftAlone();
+    void earlierCopyOutlivesQuickEnd();
     void recoversAfterKill();
 
 private:
@@ -210,6 +211,24 @@ void tst_Recovery::unreadableCopyIsLeftAlone()
     keeper.offerRecovery();
     QVERIFY(m_ui->questions.isEmpty());
     QVERIFY(QFile::exists(copyPath()));
+    keeper.finish();
+    QVERIFY(QFile::exists(copyPath()));
+}
+
+// The program ends before the copy of the last run was offered (closed within
+// the splash's first two seconds): the copy waits for the next start.
+void tst_Recovery::earlierCopyOutlivesQuickEnd()
+{
+    const QByteArray copy = "A0_BOB_RANDOM__GOOD_F = { one}\r\n";
+    QVERIFY(writeFile(copyPath(), copy));
+    RecoveryKeeper keeper(copyPath());
+    keeper.start();
+    QVERIFY(Forms::who()->close());
+    QVERIFY(Forms::programEnded());
+    keeper.finish();
+    QFile file(copyPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), copy);
 }
 
 void tst_Recovery::recoversAfterKill()

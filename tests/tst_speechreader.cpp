@@ -23,6 +23,7 @@ private slots:
     void refusesWhatIsNoSpeechFile_data();
     void refusesWhatIsNoSpeechFile();
     void refusesMoreThanMaxRecords();
+    void longRunsOfEmptyLines();
     void ambiguousTexts_data();
     void ambiguousTexts();
     void roundTrip_data();
@@ -105,6 +106,25 @@ void TestSpeechReader::refusesMoreThanMaxRecords()
 
     bytes.truncate(bytes.lastIndexOf("K"));
     QCOMPARE(int(records::ParseSpeechFile(bytes).records.size()), SpeechDictionary::MaxRecords);
+}
+
+// A file of mostly empty lines (a text of many blank lines, or a damaged
+// copy) reads in one pass; walking the run again for each of its lines took
+// minutes for a megabyte.
+void TestSpeechReader::longRunsOfEmptyLines()
+{
+    constexpr int Blank = 400000;
+    const QByteArray run = QByteArray("\r\n").repeated(Blank);
+
+    ReadResult result = records::ParseSpeechFile("K = { a" + run + "b}\r\nL = { c}\r\n");
+    QVERIFY(result.ok());
+    QCOMPARE(result.records.size(), std::size_t(2));
+    QCOMPARE(result.records[0].second, u"a"_qs + QString(u"\r\n"_qs).repeated(Blank) + u"b"_qs);
+    QCOMPARE(result.records[1], std::pair(u"L"_qs, u"c"_qs));
+
+    result = records::ParseSpeechFile("K = { a" + run);
+    QCOMPARE(result.status, Status::NotASpeechFile);
+    QCOMPARE(result.line, Blank);
 }
 
 // A text holding a "}" at a line end followed by a line that looks like a

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <optional>
+
 namespace {
 
 QString setting(const FormLayout &layout, const QString &item, const QString &name)
@@ -189,8 +191,18 @@ void frmSelect::cmdAdd_Click()
     // A text box holds its line breaks as CR LF, and so does the record.
     QString text = m_txtValue->toPlainText();
     text.replace(u'\n', u"\r\n"_qs);
-    mMyDictionary().SetItem(currentKey(), text);
+    records::SpeechDictionary &store = mMyDictionary();
+    const QString key = currentKey();
     const int row = selectedRow(m_lstKeys);
+    // With no key selected the text goes in under the empty key only while
+    // the message is up. An opened file may hold a record with that key: it
+    // gets its own text back rather than being removed.
+    const int heldAt = row < 0 ? store.indexOf(key) : -1;
+    const std::optional<QString> held = heldAt < 0 ? std::nullopt
+                                                   : std::optional(store.itemAt(heldAt));
+    const bool wasSaved = !hasUnsavedRecords();
+
+    store.SetItem(key, text);
     ListKeys();
     ListItems();
     if (row >= 0) {
@@ -201,7 +213,13 @@ void frmSelect::cmdAdd_Click()
 
     UserMessage(u"Select a Node Name to edit!"_qs);
     m_lstKeys->setFocus();
-    mMyDictionary().Remove(currentKey());
+    if (held)
+        store.SetItem(key, *held);
+    else
+        store.Remove(key);
+    // The store is as it was, and so is its saved state.
+    if (wasSaved)
+        markSaved();
     ListKeys();
     ListItems();
 }

@@ -78,7 +78,10 @@ void RecoveryKeeper::discard()
 void RecoveryKeeper::finish()
 {
     m_timer.stop();
-    discard();
+    // A copy left by an earlier run that was not offered yet, or could not be
+    // read, belongs to that run: only this run's own copy goes.
+    if (m_haveCopy)
+        discard();
 }
 
 void RecoveryKeeper::offerRecovery()

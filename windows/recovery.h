@@ -32,7 +32,7 @@ public:
     void checkNow();
     // Waits until a copy being written is on disk.
     void waitForWrites();
-    // The program ended normally: the copy goes.
+    // The program ended normally: the copy that this run wrote or took back goes.
     void finish();
 
 private:
