@@ -133,12 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (trimmed == u"Try Again"_qs || trimmed == u"Put the name here."_qs)
         expected << NameUnfilled;
     check(name.messages == expected, "the name rule's messages", text);
-    check(name.keepFocus == !name.messages.isEmpty(), "the name keeps focus when refused", text);
+    check(name.keepFocus() == !name.messages.isEmpty(), "the name keeps focus when refused", text);
     check(!name.selectAllAfterMessage, "the name rule selects nothing", text);
 
     const records::LeaveVerdict prefix = records::ValidatePrefix(text);
     check(prefix.messages.isEmpty() || prefix.messages == QStringList{PrefixIsNumber},
           "the prefix rule's one message", text);
-    check(prefix.keepFocus == !prefix.messages.isEmpty(), "the prefix keeps focus when refused", text);
+    check(prefix.keepFocus() == !prefix.messages.isEmpty(), "the prefix keeps focus when refused", text);
     return 0;
 }

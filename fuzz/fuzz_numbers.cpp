@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const records::LeaveVerdict prefix = records::ValidatePrefix(text);
     check(prefix.messages == (numeric ? QStringList{PrefixIsNumber} : QStringList{}),
           "the prefix rule refuses exactly the numbers", text);
-    check(prefix.keepFocus == !prefix.messages.isEmpty(), "prefix keeps focus when refused", text);
+    check(prefix.keepFocus() == !prefix.messages.isEmpty(), "prefix keeps focus when refused", text);
 
     const records::LeaveVerdict count = records::ValidateCount(text);
     check(isOrderedSubsetOf(count.messages, {NotNumeric, Blank, NotPositive}),
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "the count rule calls exactly the blank texts blank", text);
     check(!count.messages.contains(NotPositive) || numeric,
           "only a number is compared with zero", text);
-    check(count.keepFocus == !count.messages.isEmpty(), "count keeps focus when refused", text);
+    check(count.keepFocus() == !count.messages.isEmpty(), "count keeps focus when refused", text);
     check(count.selectAllAfterMessage, "count selects its text after a message", text);
 
     const std::optional<int> converted = records::CountFromText(text);

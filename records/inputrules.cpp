@@ -127,7 +127,6 @@ LeaveVerdict ValidateName(const QString &text)
         verdict.messages.append(QStringLiteral("You gotta fill in the name."));
     if (name == NamePromptText)
         verdict.messages.append(QStringLiteral("You gotta fill in the name."));
-    verdict.keepFocus = !verdict.messages.isEmpty();
     return verdict;
 }
 
@@ -136,7 +135,6 @@ LeaveVerdict ValidatePrefix(const QString &text)
     LeaveVerdict verdict;
     if (IsNumericText(text))
         verdict.messages.append(QStringLiteral("Don't put numbers as a Prefix."));
-    verdict.keepFocus = !verdict.messages.isEmpty();
     return verdict;
 }
 
@@ -152,7 +150,6 @@ LeaveVerdict ValidateCount(const QString &text)
     if (numeric && numericValue(text) <= 0)
         verdict.messages.append(
                 QStringLiteral("Number of Records to Add can't be less than or equal to zero."));
-    verdict.keepFocus = !verdict.messages.isEmpty();
     return verdict;
 }
 

@@ -35,8 +35,10 @@ struct KeyVerdict
 struct LeaveVerdict
 {
     QStringList messages;             // shown one after another, in order
-    bool keepFocus = false;           // set when `messages` is not empty
     bool selectAllAfterMessage = false; // count field: select the whole text after each message
+
+    // A refused text keeps the focus in its field.
+    bool keepFocus() const { return !messages.isEmpty(); }
 };
 
 // Leading and trailing space characters (code 32) removed; tabs and others stay.

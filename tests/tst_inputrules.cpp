@@ -207,7 +207,7 @@ void TestInputRules::validateName()
 
     const LeaveVerdict verdict = records::ValidateName(text);
     QCOMPARE(verdict.messages, messages);
-    QCOMPARE(verdict.keepFocus, !messages.isEmpty());
+    QCOMPARE(verdict.keepFocus(), !messages.isEmpty());
     QVERIFY(!verdict.selectAllAfterMessage);
 }
 
@@ -240,7 +240,7 @@ void TestInputRules::validatePrefix()
 
     const LeaveVerdict verdict = records::ValidatePrefix(text);
     QCOMPARE(verdict.messages, refused ? QStringList{PrefixNumber} : QStringList());
-    QCOMPARE(verdict.keepFocus, refused);
+    QCOMPARE(verdict.keepFocus(), refused);
     QVERIFY(!verdict.selectAllAfterMessage);
 }
 
@@ -276,7 +276,7 @@ void TestInputRules::validateCount()
 
     const LeaveVerdict verdict = records::ValidateCount(text);
     QCOMPARE(verdict.messages, messages);
-    QCOMPARE(verdict.keepFocus, !messages.isEmpty());
+    QCOMPARE(verdict.keepFocus(), !messages.isEmpty());
     QVERIFY(verdict.selectAllAfterMessage);
     if (messages.isEmpty()) {
         const std::optional<int> count = records::CountFromText(text);

@@ -345,7 +345,7 @@ bool FormBehaviour::Private::allowLeave(QLineEdit *field)
         && !showMessages(field, verdict.messages, verdict.selectAllAfterMessage)) {
         return false;
     }
-    if (!verdict.keepFocus)
+    if (!verdict.keepFocus())
         return true;
     keepFocusIn(field);
     return false;

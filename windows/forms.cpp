@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -42,6 +43,13 @@ Registry &registry()
     }();
     Q_UNUSED(cleanedUpWithApplication);
     return r;
+}
+
+// The five windows, a null pointer for each one not made yet.
+std::array<QWidget *, 5> existingForms()
+{
+    Registry &r = registry();
+    return {r.splash.get(), r.who.get(), r.addnode.get(), r.editor.get(), r.help.data()};
 }
 
 template<typename Form>
@@ -117,9 +125,7 @@ bool helpExists() { return !registry().help.isNull(); }
 
 bool isFormWindow(const QWindow *window)
 {
-    const auto &r = registry();
-    const QWidget *forms[] = {r.splash.get(), r.who.get(), r.addnode.get(), r.editor.get(), r.help.data()};
-    for (const QWidget *form : forms) {
+    for (const QWidget *form : existingForms()) {
         if (form && form->windowHandle() == window)
             return true;
     }
@@ -167,13 +173,10 @@ void closeRequested(QCloseEvent *event)
 
 void endProgram()
 {
-    auto &r = registry();
-    r.ended = true;
-    for (QWidget *w : {static_cast<QWidget *>(r.splash.get()), static_cast<QWidget *>(r.who.get()),
-                       static_cast<QWidget *>(r.addnode.get()), static_cast<QWidget *>(r.editor.get()),
-                       static_cast<QWidget *>(r.help.data())}) {
-        if (w)
-            w->hide();
+    registry().ended = true;
+    for (QWidget *form : existingForms()) {
+        if (form)
+            form->hide();
     }
     QCoreApplication::quit();
 }
@@ -195,6 +198,8 @@ void reset()
 void applyWindowLayout(QWidget *window, const FormLayout &layout)
 {
     window->setWindowTitle(layout.title);
+    if (layout.frameless)
+        window->setWindowFlag(Qt::FramelessWindowHint);
     if (layout.hasIcon)
         window->setWindowIcon(QIcon(u":/images/cindral.ico"_qs));
     window->resize(layout.clientSize);

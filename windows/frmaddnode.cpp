@@ -89,7 +89,8 @@ void frmAddnode::cmdAddit_Click()
         UserMessage(u"Those speech nodes exist already. Choose another prefix."_qs);
         return;
     case records::AddNodesResult::Outcome::StoreFull:
-        UserMessage(u"The editor holds at most 32767 speech records."_qs);
+        UserMessage(u"The editor holds at most %1 speech records."_qs
+                        .arg(records::SpeechDictionary::MaxRecords));
         return;
     }
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWindow>
@@ -21,9 +20,6 @@ frmHelp::frmHelp()
     m_txtHelp = findChild<QPlainTextEdit *>(u"txtHelp"_qs);
     m_cmdOk = findChild<QPushButton *>(u"cmdOk"_qs);
 
-    // The box shows lines; CR LF is how the text is kept, not what is shown.
-    QString shown = helpText();
-    m_txtHelp->setPlainText(shown.replace(u"\r\n"_qs, u"\n"_qs));
     m_txtHelp->setReadOnly(true);
     m_txtHelp->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -31,16 +27,6 @@ frmHelp::frmHelp()
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmHelp::focusWindowChanged);
 
     Forms::centreOnScreen(this);
-}
-
-// Closing has already brought the editor back; the deferred destruction that
-// follows must not show it again after the user moved on.
-frmHelp::~frmHelp() = default;
-
-QString frmHelp::helpText()
-{
-    QFile file(u":/help/help.txt"_qs);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void frmHelp::closeEvent(QCloseEvent *event)

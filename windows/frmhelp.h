@@ -15,13 +15,9 @@ class frmHelp final : public QWidget
 
 public:
     frmHelp();
-    ~frmHelp() override;
 
     QPlainTextEdit *txtHelp() const { return m_txtHelp; }
     QPushButton *cmdOk() const { return m_cmdOk; }
-
-    // The help text as the program carries it, lines joined by CR LF.
-    static QString helpText();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -57,9 +57,8 @@ frmSelect::frmSelect()
     m_lblEnc = findChild<QLabel *>(u"lblEnc"_qs);
     m_lblPrefix = findChild<QLabel *>(u"lblPrefix"_qs);
 
-    const auto store = [this]() -> const records::SpeechDictionary & { return mMyDictionary(); };
-    m_keysModel = new RecordListModel(store, RecordListModel::Column::Keys, this);
-    m_itemsModel = new RecordListModel(store, RecordListModel::Column::Items, this);
+    m_keysModel = new RecordListModel(m_store, RecordListModel::Column::Keys, this);
+    m_itemsModel = new RecordListModel(m_store, RecordListModel::Column::Items, this);
     m_lstKeys->setModel(m_keysModel);
     m_lstItems->setModel(m_itemsModel);
     connect(m_lstKeys->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -69,8 +68,9 @@ frmSelect::frmSelect()
 
     // Owned by the window, as a child.
     auto *behaviour = new FormBehaviour(this);
+    // Either list getting the focus brings the texts to the selected key, as a click on a key does.
     behaviour->onFocusGained(m_lstKeys, [this] { lstKeys_Click(); });
-    behaviour->onFocusGained(m_lstItems, [this] { lstItems_GotFocus(); });
+    behaviour->onFocusGained(m_lstItems, [this] { lstKeys_Click(); });
     behaviour->onFocusGained(m_txtValue, [this] { selectTypedText(); });
     behaviour->letWindowShortcutsWin();
     behaviour->fixBarCommands(bar);
@@ -110,15 +110,6 @@ frmSelect::frmSelect()
     Forms::centreOnScreen(this);
 }
 
-frmSelect::~frmSelect() = default;
-
-records::SpeechDictionary &frmSelect::mMyDictionary()
-{
-    if (!m_store)
-        m_store = std::make_unique<records::SpeechDictionary>();
-    return *m_store;
-}
-
 void frmSelect::ListItems()
 {
     m_itemsModel->redraw();
@@ -131,12 +122,12 @@ void frmSelect::ListKeys()
 
 bool frmSelect::hasUnsavedRecords() const
 {
-    return m_store && m_store->Count() > 0 && m_store->revision() != m_savedRevision;
+    return m_store.Count() > 0 && m_store.revision() != m_savedRevision;
 }
 
 void frmSelect::markSaved()
 {
-    m_savedRevision = mMyDictionary().revision();
+    m_savedRevision = m_store.revision();
 }
 
 void frmSelect::closeEvent(QCloseEvent *event)
@@ -166,13 +157,6 @@ void frmSelect::selectRow(ListBox *list, int row)
 }
 
 void frmSelect::lstKeys_Click()
-{
-    if (records::TrimBlanks(currentKey()).isEmpty())
-        return;
-    selectRow(m_lstItems, selectedRow(m_lstKeys));
-}
-
-void frmSelect::lstItems_GotFocus()
 {
     if (records::TrimBlanks(currentKey()).isEmpty())
         return;

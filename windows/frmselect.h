@@ -5,8 +5,6 @@
 
 #include <QMainWindow>
 
-#include <memory>
-
 class ListBox;
 class QAction;
 class QLabel;
@@ -26,10 +24,9 @@ class frmSelect final : public QMainWindow
 
 public:
     frmSelect();
-    ~frmSelect() override;
 
-    // The one record store of the program, made empty on first access.
-    records::SpeechDictionary &mMyDictionary();
+    // The one record store of the program.
+    records::SpeechDictionary &mMyDictionary() { return m_store; }
     // Refill the lists from the store.
     void ListItems();
     void ListKeys();
@@ -60,14 +57,13 @@ private:
     void textAct1_Click();
     void lstKeys_Click();
     void lstItems_Click();
-    void lstItems_GotFocus();
 
     QString currentKey() const;
     static int selectedRow(const ListBox *list);
     static void selectRow(ListBox *list, int row);
     void selectTypedText();
 
-    std::unique_ptr<records::SpeechDictionary> m_store;
+    records::SpeechDictionary m_store;
     quint64 m_savedRevision = 0;
     SaveFileDialog m_dlgTextFile;
     QString m_openDialogTitle;

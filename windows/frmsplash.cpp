@@ -7,7 +7,7 @@
 #include <QTimer>
 
 frmSplash::frmSplash()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint)
 {
     setObjectName(u"frmSplash"_qs);
     const FormLayout layout = buildFormControls(u"frmSplash"_qs, this);

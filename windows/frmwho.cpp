@@ -14,17 +14,8 @@
 
 namespace {
 
-struct EncounterChoice
-{
-    int index;
-    QString value;
-};
-
-const EncounterChoice encounterChoices[] = {
-    {0, u"GOOD"_qs},
-    {1, u"BAD"_qs},
-    {2, u"NEUTRAL"_qs},
-};
+// Encounter words by option index, top to bottom.
+const QString encounterWords[] = {u"GOOD"_qs, u"BAD"_qs, u"NEUTRAL"_qs};
 
 } // namespace
 
@@ -65,10 +56,10 @@ void frmWho::cmdDone_Click()
     Forms::addnode()->lblName()->setText(name);
     Forms::editor()->lblName()->setText(name);
 
-    for (const EncounterChoice &choice : encounterChoices) {
-        if (Option1(choice.index)->isChecked()) {
-            Forms::addnode()->lblEnc()->setText(choice.value);
-            Forms::editor()->lblEnc()->setText(choice.value);
+    for (int index = 0; index < int(std::size(encounterWords)); ++index) {
+        if (Option1(index)->isChecked()) {
+            Forms::addnode()->lblEnc()->setText(encounterWords[index]);
+            Forms::editor()->lblEnc()->setText(encounterWords[index]);
         }
     }
 

@@ -2,16 +2,16 @@
 
 #include "speechdictionary.h"
 
-RecordListModel::RecordListModel(std::function<const records::SpeechDictionary &()> store,
-                                 Column column, QObject *parent)
-    : QAbstractListModel(parent), m_store(std::move(store)), m_column(column)
+RecordListModel::RecordListModel(const records::SpeechDictionary &store, Column column,
+                                 QObject *parent)
+    : QAbstractListModel(parent), m_store(store), m_column(column)
 {
 }
 
 void RecordListModel::redraw()
 {
     beginResetModel();
-    m_rows = m_store().Count();
+    m_rows = m_store.Count();
     endResetModel();
 }
 
@@ -29,11 +29,10 @@ int RecordListModel::rowCount(const QModelIndex &parent) const
 
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
-    const records::SpeechDictionary &store = m_store();
-    if (!index.isValid() || index.row() >= store.Count())
+    if (!index.isValid() || index.row() >= m_store.Count())
         return {};
-    const QString &value = m_column == Column::Keys ? store.keyAt(index.row())
-                                                    : store.itemAt(index.row());
+    const QString &value = m_column == Column::Keys ? m_store.keyAt(index.row())
+                                                    : m_store.itemAt(index.row());
     if (role == RecordRole)
         return value;
     if (role != Qt::DisplayRole)

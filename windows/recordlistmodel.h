@@ -2,8 +2,6 @@
 
 #include <QAbstractListModel>
 
-#include <functional>
-
 namespace records {
 class SpeechDictionary;
 }
@@ -19,7 +17,7 @@ class RecordListModel final : public QAbstractListModel
 public:
     enum class Column { Keys, Items };
 
-    RecordListModel(std::function<const records::SpeechDictionary &()> store, Column column,
+    RecordListModel(const records::SpeechDictionary &store, Column column,
                     QObject *parent = nullptr);
 
     // Removes every row and adds one row per record of the store.
@@ -35,7 +33,7 @@ public:
     static constexpr int RecordRole = Qt::UserRole;
 
 private:
-    std::function<const records::SpeechDictionary &()> m_store;
+    const records::SpeechDictionary &m_store;
     Column m_column;
     int m_rows = 0;
 };
