@@ -17,6 +17,7 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -119,6 +120,37 @@ inline void clickRow(QAbstractItemView *view, int row)
     QTest::mouseClick(windowOf(view), Qt::LeftButton, {}, inWindow(view, local));
 }
 
+// Hands a real modal widget of type T (a message box, a file dialog) to
+// `answer` once it is up: the first one only, or every one that comes.
+template<typename T>
+class ModalAnswerer final
+{
+public:
+    enum class Times { First, Every };
+
+    explicit ModalAnswerer(std::function<void(T *)> answer, Times times = Times::First)
+        : m_answer(std::move(answer))
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, times] {
+            auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible())
+                return;
+            if (times == Times::First)
+                m_poll.stop();
+            answered = true;
+            m_answer(modal);
+        });
+        m_poll.start();
+    }
+
+    bool answered = false;
+
+private:
+    std::function<void(T *)> m_answer;
+    QTimer m_poll;
+};
+
 inline void key(QWidget *control, Qt::Key k, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::keyClick(windowOf(control), k, modifiers);
@@ -142,10 +174,14 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline bool showAndWait(QWidget *form)
+// Saves the editor's records with Ctrl+S, the save dialog answering `path`;
+// the file's bytes afterwards, empty when there is no file.
+inline QByteArray saveByCtrlS(FakeUiServices &ui, QWidget *editor, const QString &path)
 {
-    form->show();
-    return QTest::qWaitForWindowExposed(form);
+    ui.savePaths.enqueue(path);
+    key(editor, Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace GuiTest

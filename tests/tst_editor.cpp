@@ -115,9 +115,11 @@ void tst_Editor::addBatch(const QString &prefix, const QString &count, int situa
     }
     addnode->Option1(situation)->setChecked(true);
     addnode->chkWindowed()->setChecked(windowed);
+    // Through the fields' focus, so that their leave rules see each value.
+    click(addnode->txtPrefix());
     addnode->txtPrefix()->setText(prefix);
+    click(addnode->txtNumAdd());
     addnode->txtNumAdd()->setText(count);
-    addnode->txtNumAdd()->setFocus();
     click(addnode->cmdAddit());
 }
 
@@ -147,13 +149,7 @@ int tst_Editor::selected(ListBox *list)
 
 QByteArray tst_Editor::saveAndRead()
 {
-    const QString path = m_tempDir->filePath(u"speech.txt"_qs);
-    m_ui->savePaths.enqueue(path);
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_S, Qt::ControlModifier);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return saveByCtrlS(*m_ui, Forms::editor(), m_tempDir->filePath(u"speech.txt"_qs));
 }
 
 void tst_Editor::roadOfOneCharacter()
@@ -319,7 +315,7 @@ void tst_Editor::keyListLeads()
     clickRow(editor->lstItems(), 1);
     QCOMPARE(selected(editor->lstKeys()), 1);
     QCOMPARE(selected(editor->lstItems()), 1);
-    QTest::keyClick(windowOf(editor), Qt::Key_Down);
+    key(editor, Qt::Key_Down);
     QCOMPARE(selected(editor->lstItems()), 2);
     QCOMPARE(selected(editor->lstKeys()), 2);
     QCOMPARE(editor->txtValue()->toPlainText(), QString());
@@ -385,14 +381,14 @@ void tst_Editor::ctrlAStoresFromTextBox()
     clickRow(editor->lstKeys(), 1);
     click(editor->txtValue());
     type(editor->txtValue(), u"hi"_qs);
-    QTest::keyClick(windowOf(editor), Qt::Key_A, Qt::ControlModifier);
+    key(editor, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(editor->mMyDictionary().itemAt(1), u"hi"_qs);
     QCOMPARE(editor->txtValue()->toPlainText(), u"hi"_qs);
 
     // Without a key the shortcut takes the failure path as the button does.
     editor->ListKeys();
     click(editor->txtValue());
-    QTest::keyClick(windowOf(editor), Qt::Key_A, Qt::ControlModifier);
+    key(editor, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
     QCOMPARE(editor->mMyDictionary().Count(), 2);
 }
@@ -450,7 +446,7 @@ void tst_Editor::clearingOrders()
     QObject::connect(editor->windowHandle(), &QWindow::visibleChanged, &watching,
                      [&](bool visible) { steps << (visible ? u"show editor"_qs : u"hide editor"_qs); });
     if (byMenu)
-        QTest::keyClick(windowOf(editor), Qt::Key_N, Qt::ControlModifier);
+        key(editor, Qt::Key_N, Qt::ControlModifier);
     else
         click(editor->findChild<QPushButton *>(u"cmdRemoveAll"_qs));
 
@@ -472,6 +468,7 @@ void tst_Editor::newCharacterKeepsRecords()
     frmWho *who = Forms::who();
     QVERIFY(who->isVisible());
     QVERIFY(!Forms::editor()->isVisible());
+    click(who->txtName());
     who->txtName()->setText(u"ann"_qs);
     click(who->cmdDone());
     addBatch(u"A"_qs, u"1"_qs);
@@ -500,7 +497,7 @@ void tst_Editor::addLineBreakMarker()
     frmSelect *editor = Forms::editor();
     editor->txtValue()->setPlainText(content);
     clickRow(editor->lstKeys(), 0);
-    QTest::keyClick(windowOf(editor), Qt::Key_D, Qt::ControlModifier);
+    key(editor, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(editor->txtValue()->toPlainText(), expected);
     const QTextCursor cursor = editor->txtValue()->textCursor();
     QCOMPARE(cursor.selectionStart(), start);
@@ -525,7 +522,7 @@ void tst_Editor::textBoxFocusSelectsTrimmedLength()
     frmSelect *editor = Forms::editor();
     editor->txtValue()->setPlainText(content);
 
-    QTest::keyClick(windowOf(editor), Qt::Key_G, Qt::ControlModifier);
+    key(editor, Qt::Key_G, Qt::ControlModifier);
     QCOMPARE(editor->focusWidget(), editor->txtValue());
     QCOMPARE(editor->txtValue()->textCursor().selectionStart(), 0);
     QCOMPARE(editor->txtValue()->textCursor().selectionEnd(), length);
@@ -567,7 +564,7 @@ void tst_Editor::cancelledSaveWritesNothing()
     addBatch(u"A"_qs, u"1"_qs);
     frmSelect *editor = Forms::editor();
     m_ui->savePaths.enqueue(std::nullopt);
-    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages, QStringList{u"You must specify a file name"_qs});
     QVERIFY(!QFile::exists(u"speech.txt"_qs));
     QVERIFY(editor->hasUnsavedRecords());
@@ -576,7 +573,7 @@ void tst_Editor::cancelledSaveWritesNothing()
     const QByteArray saved = saveAndRead();
     editor->mMyDictionary().SetItem(u"A0_BOB_RANDOM__GOOD_F"_qs, u"changed"_qs);
     m_ui->savePaths.enqueue(std::nullopt);
-    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.size(), 2);
     QFile file(m_tempDir->filePath(u"speech.txt"_qs));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -589,7 +586,7 @@ void tst_Editor::saveFailuresAreReported()
     addBatch(u"A"_qs, u"2"_qs);
     frmSelect *editor = Forms::editor();
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"missing/speech.txt"_qs));
-    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages.first().startsWith(u"The speech file could not be saved: "_qs));
     QVERIFY(m_ui->messages.first().size() > 40);
@@ -597,7 +594,7 @@ void tst_Editor::saveFailuresAreReported()
 
     editor->mMyDictionary().SetItem(u"A1_BOB_RANDOM__GOOD_F"_qs, u"\u4e00"_qs);
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
-    QTest::keyClick(windowOf(editor), Qt::Key_S, Qt::ControlModifier);
+    key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.last(),
              u"The speech file could not be saved: the record A1_BOB_RANDOM__GOOD_F holds characters that the speech file cannot store."_qs);
     QVERIFY(!QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)));
@@ -614,6 +611,7 @@ void tst_Editor::manyCharactersInOneFile()
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
 
     click(editor->findChild<QPushButton *>(u"cmdNewGuy"_qs));
+    click(Forms::who()->txtName());
     Forms::who()->txtName()->setText(u"ann"_qs);
     Forms::who()->Option1(0)->setChecked(true);
     Forms::who()->chkBoss()->setChecked(false);
@@ -652,7 +650,7 @@ void tst_Editor::openReplacesRecords()
     clickRow(editor->lstKeys(), 1);
 
     m_ui->openPaths.enqueue(path);
-    QTest::keyClick(windowOf(editor), Qt::Key_O, Qt::ControlModifier);
+    key(editor, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(m_ui->dialogTitles.last(), u"Open Speech File"_qs);
     QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt)"_qs);
@@ -688,7 +686,7 @@ void tst_Editor::openAsksAboutUnsavedRecords()
     m_ui->answers.enqueue(answer);
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
     m_ui->openPaths.enqueue(other);
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
     QCOMPARE(keyRows(), opened ? QStringList{u"K"_qs}
                                : (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs}));
@@ -704,7 +702,7 @@ void tst_Editor::openRefusesOtherFiles()
     addBatch(u"A"_qs, u"1"_qs);
     QVERIFY(!saveAndRead().isEmpty());
     m_ui->openPaths.enqueue(path);
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_ui->messages, QStringList{u"The file is not a speech file: line 3: the key K appears twice."_qs});
     QCOMPARE(keyRows(), QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs});
     QCOMPARE(Forms::editor()->dlgTextFile().fileName(), m_tempDir->filePath(u"speech.txt"_qs));
@@ -721,7 +719,7 @@ void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
     addBatch(u"A"_qs, u"1"_qs);
     QVERIFY(!saveAndRead().isEmpty());
     m_ui->openPaths.enqueue(path);
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_O, Qt::ControlModifier);
+    key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
     frmSelect *editor = Forms::editor();
     QCOMPARE(keyRows(), (QStringList{u"K"_qs, QString()}));
     QVERIFY(!editor->hasUnsavedRecords());

@@ -17,51 +17,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
 
 namespace {
-
-// Answers every real message box that becomes the active modal widget with OK and notes
-// what it showed.
-class MessageBoxAnswerer final
-{
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon;
-        QList<QMessageBox::StandardButton> buttons;
-        QWidget *parent;
-    };
-
-    MessageBoxAnswerer()
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
-        m_poll.start();
-    }
-
-    QList<Seen> seen;
-
-private:
-    void answer()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        QList<QMessageBox::StandardButton> buttons;
-        for (QAbstractButton *button : box->buttons())
-            buttons << box->standardButton(button);
-        seen << Seen{box->windowTitle(), box->text(), box->icon(), buttons, box->parentWidget()};
-        box->button(QMessageBox::Ok)->click();
-    }
-
-    QTimer m_poll;
-};
 
 // A small form with the guarded fields of the character and add-node windows, laid out
 // by hand so that every control has a known place.
@@ -264,18 +224,18 @@ void tst_FormBehaviour::pastedTextAndEditingKeysAreNotFiltered()
     form.focus(form.name, QString());
 
     QApplication::clipboard()->setText(QStringLiteral("Red Joe-1."));
-    QTest::keyClick(windowOf(form.name), Qt::Key_V, Qt::ControlModifier);
+    key(form.name, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form.name->text(), QStringLiteral("Red Joe-1."));
 
     form.name->insert(QStringLiteral(";="));
     QCOMPARE(form.name->text(), QStringLiteral("Red Joe-1.;="));
 
-    QTest::keyClick(windowOf(form.name), Qt::Key_Backspace);
-    QTest::keyClick(windowOf(form.name), Qt::Key_Home);
-    QTest::keyClick(windowOf(form.name), Qt::Key_Delete);
+    key(form.name, Qt::Key_Backspace);
+    key(form.name, Qt::Key_Home);
+    key(form.name, Qt::Key_Delete);
     QCOMPARE(form.name->text(), QStringLiteral("ed Joe-1.;"));
 
-    QTest::keyClick(windowOf(form.name), Qt::Key_A, Qt::ControlModifier);
+    key(form.name, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(form.name->selectedText(), form.name->text());
     QVERIFY(services.messages.isEmpty());
 }
@@ -291,7 +251,7 @@ void tst_FormBehaviour::retryTextKeepsTheNameField()
     type(form.name, QStringLiteral("-"));
     QCOMPARE(form.name->text(), QStringLiteral("Try Again"));
 
-    QTest::keyClick(windowOf(form.name), Qt::Key_Tab);
+    key(form.name, Qt::Key_Tab);
     click(form.done);
     const QStringList expected{QStringLiteral("No '-' allowed in the Name box."),
                                QStringLiteral("You gotta fill in the name."),
@@ -303,7 +263,7 @@ void tst_FormBehaviour::retryTextKeepsTheNameField()
     // A name typed over the retry text lets the focus go.
     type(form.name, QStringLiteral("Jo"));
     QCOMPARE(form.name->text(), QStringLiteral("Jo"));
-    QTest::keyClick(windowOf(form.name), Qt::Key_Tab);
+    key(form.name, Qt::Key_Tab);
     QCOMPARE(form.window.focusWidget(), form.prefix);
     QCOMPARE(services.messages.size(), 3);
 }
@@ -322,7 +282,7 @@ void tst_FormBehaviour::countFieldSelectsAfterEachMessage()
         form.count->setCursorPosition(1);
     };
 
-    QTest::keyClick(windowOf(form.count), Qt::Key_Tab);
+    key(form.count, Qt::Key_Tab);
 
     const QStringList expected{QStringLiteral("Number of Records must be Numeric!"),
                                QStringLiteral("Number of Records may not be blank!")};
@@ -524,12 +484,12 @@ void tst_FormBehaviour::reactivationDoesNotReselect()
     form.behaviour->onFocusGained(form.boss, [&gains] { ++gains; });
     QVERIFY(form.show());
     form.focus(form.prefix, QStringLiteral("AB"));
-    QTest::keyClick(windowOf(form.prefix), Qt::Key_Tab);
-    QTest::keyClick(windowOf(form.prefix), Qt::Key_Tab);
+    key(form.prefix, Qt::Key_Tab);
+    key(form.prefix, Qt::Key_Tab);
     QCOMPARE(form.window.focusWidget(), form.boss);
     QCOMPARE(gains, 1);
-    QTest::keyClick(windowOf(form.prefix), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(windowOf(form.prefix), Qt::Key_Backtab, Qt::ShiftModifier);
+    key(form.prefix, Qt::Key_Backtab, Qt::ShiftModifier);
+    key(form.prefix, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(form.window.focusWidget(), form.prefix);
     form.prefix->setCursorPosition(1);
 
@@ -576,9 +536,7 @@ void tst_FormBehaviour::clickedListKeepsTheClickedRow()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.focusWidget(), field);
 
-    const QRect row = list->visualItemRect(list->item(2));
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
-                      list->viewport()->mapTo(&form, row.center()));
+    clickRow(list, 2);
     QCoreApplication::processEvents();
 
     QCOMPARE(form.focusWidget(), list);
@@ -588,7 +546,25 @@ void tst_FormBehaviour::clickedListKeepsTheClickedRow()
 
 void tst_FormBehaviour::realMessageBoxes()
 {
-    MessageBoxAnswerer answerer;
+    // Every real message box is noted and answered with OK.
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QList<QMessageBox::StandardButton> buttons;
+        QWidget *parent;
+    };
+    QList<Seen> seen;
+    ModalAnswerer<QMessageBox> answerer(
+            [&](QMessageBox *box) {
+                QList<QMessageBox::StandardButton> buttons;
+                for (QAbstractButton *button : box->buttons())
+                    buttons << box->standardButton(button);
+                seen << Seen{box->windowTitle(), box->text(), box->icon(), buttons, box->parentWidget()};
+                box->button(QMessageBox::Ok)->click();
+            },
+            ModalAnswerer<QMessageBox>::Times::Every);
     TestForm form;
     QVERIFY(form.show());
     QSignalSpy clicked(form.done, &QPushButton::clicked);
@@ -600,11 +576,11 @@ void tst_FormBehaviour::realMessageBoxes()
 
     click(form.done);
 
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(seen.size(), 2);
     const QStringList expected{QStringLiteral("No ';' allowed in the Name box."),
                                QStringLiteral("You gotta fill in the name.")};
     for (int i = 0; i < 2; ++i) {
-        const MessageBoxAnswerer::Seen &box = answerer.seen.at(i);
+        const Seen &box = seen.at(i);
         QCOMPARE(box.title, QStringLiteral("CindralSpeechEditor"));
         QCOMPARE(box.text, expected.at(i));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -622,7 +598,7 @@ void tst_FormBehaviour::realMessageBoxes()
     QCOMPARE(form.name->text(), QStringLiteral("Al"));
     click(form.done);
     QCOMPARE(clicked.count(), 1);
-    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(seen.size(), 2);
 }
 
 void tst_FormBehaviour::windowShortcutsWin_data()

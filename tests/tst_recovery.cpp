@@ -34,6 +34,7 @@ void typeSomeRecords()
     frmWho *who = Forms::who();
     who->txtName()->setText(u"Bob"_qs);
     click(who->cmdDone());
+    click(Forms::addnode()->txtNumAdd());
     Forms::addnode()->txtNumAdd()->setText(u"3"_qs);
     click(Forms::addnode()->cmdAddit());
     frmSelect *editor = Forms::editor();
@@ -152,7 +153,7 @@ void tst_Recovery::saveRemovesCopy()
     QVERIFY(QFile::exists(copyPath()));
 
     m_ui->savePaths.enqueue(m_dir->filePath(u"speech.txt"_qs));
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_S, Qt::ControlModifier);
+    key(Forms::editor(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!Forms::editor()->hasUnsavedRecords());
     keeper.checkNow();
     QVERIFY(!QFile::exists(copyPath()));

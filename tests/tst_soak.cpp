@@ -172,7 +172,7 @@ void tst_Soak::act()
     }
     if (pick < 6) {
         note(u"Tab"_qs);
-        QTest::keyClick(windowOf(visible), Qt::Key_Tab);
+        key(visible, Qt::Key_Tab);
         return;
     }
 
@@ -227,7 +227,7 @@ void tst_Soak::act()
             }
             note(u"Ctrl+%1"_qs.arg(QKeySequence(key).toString()));
             const int before = int(m_ui->messages.size());
-            QTest::keyClick(windowOf(editor), key, Qt::ControlModifier);
+            GuiTest::key(editor, key, Qt::ControlModifier);
             if (key == Qt::Key_S && !m_savedTo.isEmpty() && m_ui->messages.size() != before)
                 m_savedTo.clear(); // refused with a message; nothing to compare
         } else {

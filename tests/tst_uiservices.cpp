@@ -1,5 +1,7 @@
 #include "uiservices.h"
 
+#include "guitest.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -7,62 +9,11 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
 
-namespace {
-
-// Polls until a modal widget of type T is up, hands it to `answer` once, then stops.
-template<typename T>
-class ModalAnswerer final
-{
-public:
-    explicit ModalAnswerer(std::function<void(T *)> answer)
-        : m_answer(std::move(answer))
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!modal || !modal->isVisible())
-                return;
-            m_poll.stop();
-            answered = true;
-            m_answer(modal);
-        });
-        m_poll.start();
-    }
-
-    bool answered = false;
-
-private:
-    std::function<void(T *)> m_answer;
-    QTimer m_poll;
-};
-
-class NullServices final : public UiServices
-{
-public:
-    void message(QWidget *parent, const QString &text) override
-    {
-        parents << parent;
-        texts << text;
-    }
-    Answer askYesNoCancel(QWidget *, const QString &) override { return Answer::No; }
-    std::optional<QString> saveFileName(QWidget *, const QString &, const QString &,
-                                        const QString &) override
-    {
-        return std::nullopt;
-    }
-    bool openUrl(const QUrl &) override { return false; }
-
-    QList<QWidget *> parents;
-    QStringList texts;
-};
-
-} // namespace
+using GuiTest::ModalAnswerer;
 
 // Receives the addresses that the desktop would open.
 class UrlCatcher final : public QObject
@@ -233,7 +184,9 @@ void tst_UiServices::openUrlHandsTheAddressOver()
 void tst_UiServices::installedServiceReplacesQtsUntilReset()
 {
     UiServices *qtServices = &uiServices();
-    NullServices services;
+    FakeUiServices services;
+    setUiServices(nullptr);
+    QCOMPARE(&uiServices(), qtServices);
     setUiServices(&services);
     QCOMPARE(&uiServices(), &services);
 
@@ -241,8 +194,8 @@ void tst_UiServices::installedServiceReplacesQtsUntilReset()
     owner.show();
     QVERIFY(QTest::qWaitForWindowActive(&owner));
     UserMessage(QStringLiteral("Select a Node Name to edit!"));
-    QCOMPARE(services.texts, QStringList{QStringLiteral("Select a Node Name to edit!")});
-    QCOMPARE(services.parents, QList<QWidget *>{&owner});
+    QCOMPARE(services.messages, QStringList{QStringLiteral("Select a Node Name to edit!")});
+    QCOMPARE(services.messageParents, QList<QWidget *>{&owner});
 
     setUiServices(nullptr);
     QCOMPARE(&uiServices(), qtServices);

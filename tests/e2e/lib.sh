@@ -189,6 +189,19 @@ visible_window() {
     return 1
 }
 
+# Sets `splash` to the program's visible splash window (it has no title, only
+# its window type tells it); false while there is none.
+find_splash() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_SPLASH'; then
+            splash=$w
+            return 0
+        fi
+    done
+    return 1
+}
+
 # Sets the variable `var` to the window with `title` once it is visible.
 await_window() {
     local var=$1 title=$2 seconds=${3:-10} found=

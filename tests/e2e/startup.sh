@@ -10,16 +10,6 @@ start_display
 start_app
 
 splash=
-find_splash() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-        if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_SPLASH'; then
-            splash=$w
-            return 0
-        fi
-    done
-    return 1
-}
 wait_for 10 find_splash || fail "no splash window (window type _NET_WM_WINDOW_TYPE_SPLASH) appeared"
 splash_seen_ms=$(now_ms)
 note "splash window $splash seen $((splash_seen_ms - APP_STARTED_MS)) ms after start"
@@ -60,11 +50,11 @@ note "splash hidden $((hidden_ms - APP_STARTED_MS)) ms after start"
 [ $((hidden_ms - splash_seen_ms)) -le 3500 ] || fail "the splash window stayed $((hidden_ms - splash_seen_ms)) ms after it was seen"
 is_visible "$who" || fail "the character window went away with the splash window"
 
-# A name typed into the window (the road test reads it back from the saved keys).
+# A typed name is no unsaved record: closing the character window still ends
+# the program at once, with no question.
 activate "$who"
 type_text "Zed"
 
-# Closing the character window ends the program at once.
 key alt+F4
 expect_exit_ok 5
 note PASS

@@ -71,7 +71,7 @@ void clickRowStart(QAbstractItemView *view, int row)
 void paste(QWidget *control, const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(windowOf(control), Qt::Key_V, Qt::ControlModifier);
+    key(control, Qt::Key_V, Qt::ControlModifier);
 }
 
 } // namespace
@@ -129,7 +129,7 @@ void tst_Hostile::nameCharacter(const QString &typed, bool byPaste)
     // whole prompt text.
     who->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(who));
-    QTest::keyClick(windowOf(who), Qt::Key_A, Qt::ControlModifier);
+    key(who, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(who->txtName()->selectedText(), who->txtName()->text());
     if (byPaste)
         paste(who->txtName(), typed);
@@ -165,12 +165,7 @@ void tst_Hostile::storeText(int row, const QString &pasted)
 
 QByteArray tst_Hostile::save()
 {
-    m_ui->savePaths.enqueue(savePath());
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_S, Qt::ControlModifier);
-    QFile file(savePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return saveByCtrlS(*m_ui, Forms::editor(), savePath());
 }
 
 void tst_Hostile::hugePastedName()
@@ -254,11 +249,7 @@ void tst_Hostile::namesOutsideLatin1()
 
     // An old file at the path must survive a refused save.
     const QByteArray old("old content\r\n");
-    {
-        QFile file(savePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(old), old.size());
-    }
+    QVERIFY(writeFile(savePath(), old));
     const QByteArray bytes = save();
     if (written.isEmpty()) {
         QCOMPARE(m_ui->messages, QStringList{unstorableMessage(key0)});

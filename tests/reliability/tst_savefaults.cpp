@@ -176,7 +176,7 @@ void tst_SaveFaults::storeText(int row, const QString &text)
 void tst_SaveFaults::saveTo(const QString &path)
 {
     m_ui->savePaths.enqueue(path);
-    QTest::keyClick(windowOf(Forms::editor()), Qt::Key_S, Qt::ControlModifier);
+    key(Forms::editor(), Qt::Key_S, Qt::ControlModifier);
 }
 
 void tst_SaveFaults::faultKeepsEverything_data()
