@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QQueue>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -27,7 +28,12 @@
 class FakeUiServices final : public UiServices
 {
 public:
-    FakeUiServices() { setUiServices(this); }
+    FakeUiServices()
+    {
+        // What the windows keep (recent files, recovery copies) goes to a test folder, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        setUiServices(this);
+    }
     ~FakeUiServices() override { setUiServices(nullptr); }
 
     void message(QWidget *parent, const QString &text) override

@@ -1,6 +1,7 @@
 #include "frmselect.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -108,6 +109,7 @@ frmSelect::frmSelect()
         Forms::show(Forms::help());
     });
 
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
