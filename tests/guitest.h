@@ -84,6 +84,13 @@ public:
         return openPaths.dequeue();
     }
 
+    std::optional<QString> askText(QWidget *, const QString &label, const QString &initialText) override
+    {
+        textLabels << label;
+        textInitials << initialText;
+        return texts.isEmpty() ? std::nullopt : texts.dequeue();
+    }
+
     QStringList messages;
     QList<QWidget *> messageParents;
     QStringList questions;
@@ -93,6 +100,9 @@ public:
     QQueue<std::optional<QString>> openPaths;
     QStringList dialogTitles, dialogInitialPaths, dialogFilters;
     QList<QUrl> urls;
+    // Each entry answers one text box: the text, or nullopt for Cancel.
+    QQueue<std::optional<QString>> texts;
+    QStringList textLabels, textInitials;
     std::function<void(const QString &)> onMessage;
 };
 

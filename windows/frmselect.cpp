@@ -2,6 +2,7 @@
 
 #include "formbehaviour.h"
 #include "filedrops.h"
+#include "findrecords.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,6 +110,7 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
 
     FileDrops::install(this);
     Forms::centreOnScreen(this);
