@@ -12,6 +12,7 @@
 #include "inputrules.h"
 #include "listbox.h"
 #include "mdlkeyfield.h"
+#include "recentfiles.h"
 #include "recordlistmodel.h"
 #include "uiservices.h"
 
@@ -111,6 +112,7 @@ frmSelect::frmSelect()
         Forms::show(Forms::help());
     });
     FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 
     FileDrops::install(this);
     Forms::centreOnScreen(this);
