@@ -1,6 +1,8 @@
 #include "frmselect.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
+#include "findrecords.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -10,11 +12,13 @@
 #include "inputrules.h"
 #include "listbox.h"
 #include "mdlkeyfield.h"
+#include "recentfiles.h"
 #include "recordlistmodel.h"
 #include "uiservices.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,7 +111,10 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
