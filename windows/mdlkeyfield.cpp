@@ -5,6 +5,7 @@
 #include "frmselect.h"
 #include "speechfile.h"
 #include "speechreader.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -68,12 +69,7 @@ void OpenSpeechFile()
         return;
     }
 
-    records::SpeechDictionary &store = editor->mMyDictionary();
-    store.RemoveAll();
-    for (const auto &[key, text] : read.records)
-        store.Add(key, text);
-    editor->ListKeys();
-    editor->ListItems();
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
     saveDialog.setFileName(*path);
     editor->markSaved();
     Forms::show(editor);
