@@ -569,6 +569,11 @@ void tst_Undo::refusedBatchIsUndoneWhole()
     const int steps = editor->undoStack()->index();
     addBatch(u"A"_qs, u"0.4"_qs);
     QCOMPARE(editor->undoStack()->index(), steps);
+    // Nor is one refused for its size, and the steps before it stay.
+    addBatch(u"C"_qs, u"1e9"_qs);
+    QCOMPARE(m_ui->messages.last(), u"The editor holds at most 32767 speech records."_qs);
+    QCOMPARE(editor->undoStack()->index(), steps);
+    QCOMPARE(editor->undoStack()->count(), steps);
 }
 
 void tst_Undo::replaceStoreCommand()
