@@ -1,6 +1,7 @@
 #include "frmaddnode.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmselect.h"
@@ -47,6 +48,7 @@ frmAddnode::frmAddnode()
     connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
 
     Option1(0)->setChecked(true);
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
@@ -61,7 +63,7 @@ void frmAddnode::cmdAddit_Click()
     const int count = records::CountFromText(m_txtNumAdd->text()).value_or(0);
 
     frmSelect *editor = Forms::editor();
-    editor->lblPrefix()->setText(m_txtPrefix->text().toUpper());
+    editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
 
     QString situation;
     for (int index = 0; index < int(std::size(situationWords)); ++index) {

@@ -1,6 +1,8 @@
 #include "frmselect.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
+#include "findrecords.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -10,6 +12,7 @@
 #include "inputrules.h"
 #include "listbox.h"
 #include "mdlkeyfield.h"
+#include "recentfiles.h"
 #include "recordlistmodel.h"
 #include "storecommands.h"
 #include "texthistorylimit.h"
@@ -113,7 +116,8 @@ frmSelect::frmSelect()
     onClick("cmdRemoveAll", [this] { cmdRemoveAll_Click(); });
     onClick("cmdAddEm", [this] {
         Forms::hide(this);
-        Forms::show(Forms::addnode());
+        // Records opened from a file name no character: ask for one before any key is made.
+        Forms::show(Forms::characterNamed() ? static_cast<QWidget *>(Forms::addnode()) : Forms::who());
     });
     onClick("cmdNewGuy", [this] {
         Forms::hide(this);
@@ -136,7 +140,10 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
@@ -307,7 +314,7 @@ void frmSelect::cmdRemove_Click()
 void frmSelect::cmdRemoveAll_Click()
 {
     // Unsaved records are offered for saving first; Cancel keeps everything.
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     Forms::show(Forms::who());
     Forms::hide(this);
@@ -316,7 +323,7 @@ void frmSelect::cmdRemoveAll_Click()
 
 void frmSelect::newNodes_Click()
 {
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     clearStore(u"New"_qs);
     Forms::hide(this);
