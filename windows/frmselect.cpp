@@ -314,7 +314,7 @@ void frmSelect::cmdRemove_Click()
 void frmSelect::cmdRemoveAll_Click()
 {
     // Unsaved records are offered for saving first; Cancel keeps everything.
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     Forms::show(Forms::who());
     Forms::hide(this);
@@ -323,7 +323,7 @@ void frmSelect::cmdRemoveAll_Click()
 
 void frmSelect::newNodes_Click()
 {
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     clearStore(u"New"_qs);
     Forms::hide(this);
