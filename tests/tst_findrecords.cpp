@@ -186,11 +186,16 @@ void tst_FindRecords::nextEmptyNode()
 {
     frmSelect *editor = openFixture();
     QVERIFY(editor);
+    // The shortcuts work from the text box too, and type nothing there.
+    editor->txtValue()->setPlainText(u"typed"_qs);
+    click(editor->txtValue());
+    QTRY_COMPARE(editor->focusWidget(), editor->txtValue());
     for (int expected : {1, 3, 1}) {
         key(editor, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(selected(editor->lstKeys()), expected);
         QCOMPARE(selected(editor->lstItems()), expected);
     }
+    QCOMPARE(editor->txtValue()->toPlainText(), u"typed"_qs);
     // Giving both placeholders a text leaves none to find.
     for (int row : {1, 3}) {
         clickRow(editor->lstKeys(), row);
