@@ -1,4 +1,4 @@
-// The record store and the speech file writer against what the same work costs
+// The record store and the speech file writer and reader against what the same work costs
 // with plain containers and plain file calls. Each pair runs on the same records:
 // a store as one full batch leaves it, with a typed text in every other record.
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767).
@@ -8,9 +8,12 @@
 #include "recordsearch.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
+#include "speechreader.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +127,45 @@ void plainWriteFsyncRename(benchmark::State &state)
     }
 }
 
+// A saved store, as the editor opens it.
+QString writtenFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    records::WriteSpeechFile(filledStore(), path);
+    return path;
+}
+
+void storeReadSpeechFile(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        const records::ReadResult result = records::ReadSpeechFile(path);
+        if (!result.ok() || int(result.records.size()) != benchRecords()) {
+            state.SkipWithError("the speech file was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(result.records.data());
+    }
+}
+
+// The same file's bytes read whole and decoded into one string.
+void plainReadDecode(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+        QStringDecoder decoder("windows-1252");
+        const QString text = decoder.decode(file.readAll());
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+
 // Find from the first record for a word that only the last one holds: a walk
 // over every key and text, as when nothing else matches.
 records::SpeechDictionary storeToSearch()
@@ -177,5 +219,7 @@ BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeReadSpeechFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReadDecode)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

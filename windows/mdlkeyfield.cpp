@@ -6,6 +6,7 @@
 #include "recentfiles.h"
 #include "speechfile.h"
 #include "speechreader.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -40,6 +41,14 @@ bool SaveSpeechFile()
         UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
                         .arg(result.key));
         return false;
+    case records::SaveResult::Status::Ambiguous:
+        UserMessage(u"The speech file could not be saved: the record %1 would not read back as it is: %2."_qs
+                        .arg(result.key, result.reason));
+        return false;
+    case records::SaveResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be saved: it would be larger than %1 MiB, more than a speech file may hold."_qs
+                        .arg(records::MaxSpeechFileBytes / (1024 * 1024)));
+        return false;
     case records::SaveResult::Status::WriteFailed:
         UserMessage(u"The speech file could not be saved: %1"_qs.arg(result.reason));
         return false;
@@ -63,15 +72,14 @@ bool loadSpeechFile(const QString &path)
     case records::ReadResult::Status::ReadFailed:
         UserMessage(u"The speech file could not be opened: %1"_qs.arg(read.problem));
         return false;
+    case records::ReadResult::Status::NotAFile:
+    case records::ReadResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be opened: %1."_qs.arg(read.problem));
+        return false;
     }
 
     frmSelect *editor = Forms::editor();
-    records::SpeechDictionary &store = editor->mMyDictionary();
-    store.RemoveAll();
-    for (const auto &[key, text] : read.records)
-        store.Add(key, text);
-    editor->ListKeys();
-    editor->ListItems();
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
     editor->dlgTextFile().setFileName(path);
     editor->markSaved();
     RecentFiles::add(path);
