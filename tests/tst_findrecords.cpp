@@ -88,7 +88,8 @@ void tst_FindRecords::itemsFollowTheDesignedOnes()
     QStringList names;
     for (const QAction *item : items)
         names << item->objectName();
-    QCOMPARE(names.mid(0, 3), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs}));
+    QCOMPARE(names.mid(0, 5), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs,
+                                           u"undoAction"_qs, u"redoAction"_qs}));
     QCOMPARE(names.mid(names.size() - 3),
              (QStringList{u"findRecord"_qs, u"findNext"_qs, u"nextEmpty"_qs}));
     QCOMPARE(items.at(items.size() - 3)->text(), u"Find..."_qs);

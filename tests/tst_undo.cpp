@@ -247,8 +247,9 @@ void tst_Undo::historyItemsEndEditMenu()
     QStringList names;
     for (const QAction *item : items)
         names << item->objectName();
-    QCOMPARE(names, (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs, u"undoAction"_qs,
-                                 u"redoAction"_qs}));
+    // Right after the designed items; the find items follow them.
+    QCOMPARE(names.mid(0, 5), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs, u"undoAction"_qs,
+                                           u"redoAction"_qs}));
     QCOMPARE(items.at(3)->text(), u"Undo"_qs);
     QCOMPARE(items.at(4)->text(), u"Redo"_qs);
     QCOMPARE(items.at(3)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
