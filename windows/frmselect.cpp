@@ -1,8 +1,8 @@
 #include "frmselect.h"
 
-#include "formbehaviour.h"
 #include "filedrops.h"
 #include "findrecords.h"
+#include "formbehaviour.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
