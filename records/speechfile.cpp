@@ -73,6 +73,13 @@ bool isEmptyLine(QStringView text, qsizetype start, qsizetype feed)
     return feed == start || (feed == start + 1 && text[start] == u'\r');
 }
 
+// The reader refuses a file that begins with the byte-order mark of UTF-8 or UTF-16.
+bool beginsAsByteOrderMark(QStringView key)
+{
+    return key.startsWith(u"\u00ef\u00bb\u00bf") || key.startsWith(u"\u00ff\u00fe")
+        || key.startsWith(u"\u00fe\u00ff");
+}
+
 } // namespace
 
 QString MisreadReason(QStringView key, QStringView text)
@@ -109,6 +116,8 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
         length += store.keyAt(position).size() + store.itemAt(position).size();
         if (!misread) {
             ambiguity = MisreadReason(store.keyAt(position), store.itemAt(position));
+            if (ambiguity.isNull() && position == 0 && beginsAsByteOrderMark(store.keyAt(0)))
+                ambiguity = u"its key, the file's first characters, begins like a mark of a file in UTF-8 or UTF-16"_qs;
             if (!ambiguity.isNull())
                 misread = position;
         }

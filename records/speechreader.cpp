@@ -28,20 +28,26 @@ const std::array<char16_t, 256> &decodeTable()
     return table;
 }
 
-void appendDecoded(QString &to, QByteArrayView bytes)
+void decodeInto(char16_t *out, QByteArrayView bytes)
 {
     const std::array<char16_t, 256> &table = decodeTable();
-    const qsizetype at = to.size();
-    to.resize(at + bytes.size());
-    char16_t *out = reinterpret_cast<char16_t *>(to.data()) + at;
     for (const char byte : bytes)
         *out++ = table[uchar(byte)];
 }
 
+void appendDecoded(QString &to, QByteArrayView bytes)
+{
+    const qsizetype at = to.size();
+    to.resize(at + bytes.size());
+    decodeInto(reinterpret_cast<char16_t *>(to.data()) + at, bytes);
+}
+
+// Exactly as large as it needs to be: most texts are read in one piece and
+// never grow.
 QString decoded(QByteArrayView bytes)
 {
-    QString text;
-    appendDecoded(text, bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    decodeInto(reinterpret_cast<char16_t *>(text.data()), bytes);
     return text;
 }
 
