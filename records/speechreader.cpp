@@ -1,12 +1,13 @@
 #include "speechreader.h"
 
+#include "keyindex.h"
 #include "speechdictionary.h"
 #include "windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,24 +16,22 @@ namespace records {
 namespace {
 
 constexpr QByteArrayView Opener = " = { ";
-constexpr qsizetype PieceBytes = 256 * 1024;
+// On the stack: a buffer on the heap this large costs more to get than a
+// small file takes to read.
+constexpr qsizetype PieceBytes = 64 * 1024;
 
-const std::array<char16_t, 256> &decodeTable()
-{
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int byte = 0; byte < 256; ++byte)
-            t[std::size_t(byte)] = FromWindows1252(uchar(byte));
-        return t;
-    }();
-    return table;
-}
-
+// Windows-1252 is Latin-1 but at 0x80-0x9F: widen every byte (the compiler
+// does it many at a time), then mend those few.
 void decodeInto(char16_t *out, QByteArrayView bytes)
 {
-    const std::array<char16_t, 256> &table = decodeTable();
-    for (const char byte : bytes)
-        *out++ = table[uchar(byte)];
+    const qsizetype size = bytes.size();
+    const char *in = bytes.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = uchar(in[i]);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (char16_t(out[i] - 0x80) < 0x20)
+            out[i] = FromWindows1252(uchar(out[i]));
+    }
 }
 
 void appendDecoded(QString &to, QByteArrayView bytes)
@@ -40,6 +39,22 @@ void appendDecoded(QString &to, QByteArrayView bytes)
     const qsizetype at = to.size();
     to.resize(at + bytes.size());
     decodeInto(reinterpret_cast<char16_t *>(to.data()) + at, bytes);
+}
+
+// The reader's own index of keys needs no hash shared with anything else: a
+// quick one over the key's bytes (FNV-1a, then mixed so the low bits, which
+// pick the slot, depend on every byte).
+quint32 tagOfBytes(QByteArrayView key)
+{
+    quint32 hash = 2166136261u;
+    for (const char byte : key)
+        hash = (hash ^ uchar(byte)) * 16777619u;
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    hash ^= hash >> 16;
+    return hash;
 }
 
 // Exactly as large as it needs to be: most texts are read in one piece and
@@ -58,6 +73,8 @@ QString decoded(QByteArrayView bytes)
 class Parser final
 {
 public:
+    // `expectedBytes`, the file's size, makes room for the records at once.
+    explicit Parser(qint64 expectedBytes);
     bool feed(QByteArrayView piece);
     ReadResult finish();
 
@@ -79,12 +96,20 @@ private:
     qsizetype m_closeAt = 0; // AfterClose: where the "}" that may close m_text stands
     // AfterClose: the line ends after that "}": CR LF or LF, and how many in a row.
     std::vector<std::pair<bool, qsizetype>> m_run;
-    QSet<QString> m_keys;
+    KeyIndex m_keys; // stamp: the record's position + 1
     int m_lineNumber = 1;
     bool m_midLine = false;
     qint64 m_total = 0;
     ReadResult m_result;
 };
+
+Parser::Parser(qint64 expectedBytes)
+{
+    // A record line takes at least the opener, the closer and a line end.
+    const qint64 records = std::min<qint64>(SpeechDictionary::MaxRecords, expectedBytes / 8);
+    m_keys.reserve(qsizetype(records));
+    m_result.records.reserve(std::size_t(std::min<qint64>(records, expectedBytes / 64 + 16)));
+}
 
 bool Parser::feed(QByteArrayView piece)
 {
@@ -206,7 +231,9 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
     if (m_state == State::AfterClose)
         closeRecord();
     QString name = decoded(key);
-    if (m_keys.contains(name))
+    const auto &read = m_result.records;
+    const auto matches = [&](quint32 stamp) { return read[stamp - 1].first == name; };
+    if (!m_keys.insert(tagOfBytes(key), quint32(read.size() + 1), matches))
         return refuse(m_lineNumber, u"the key %1 appears twice"_qs.arg(name));
     if (m_result.records.size() == std::size_t(SpeechDictionary::MaxRecords))
         return refuse(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
@@ -219,7 +246,6 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
 void Parser::closeRecord()
 {
     m_text.truncate(m_closeAt);
-    m_keys.insert(m_key);
     m_result.records.emplace_back(std::move(m_key), std::move(m_text));
     m_key = QString();
     m_text = QString();
@@ -285,7 +311,7 @@ ReadResult refused(ReadResult::Status status, const QString &problem)
 
 ReadResult ParseSpeechFile(const QByteArray &bytes)
 {
-    Parser parser;
+    Parser parser(bytes.size());
     parser.feed(bytes);
     return parser.finish();
 }
@@ -308,11 +334,11 @@ ReadResult ReadSpeechFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refused(ReadResult::Status::ReadFailed, file.errorString());
-    Parser parser;
-    QByteArray piece(PieceBytes, Qt::Uninitialized);
+    Parser parser(info.size());
+    std::array<char, PieceBytes> piece;
     qint64 total = 0;
     for (;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+        const qint64 got = file.read(piece.data(), qint64(piece.size()));
         if (got < 0)
             return refused(ReadResult::Status::ReadFailed, file.errorString());
         if (got == 0)
@@ -321,7 +347,7 @@ ReadResult ReadSpeechFile(const QString &path)
         total += got;
         if (total > MaxSpeechFileBytes)
             return refused(ReadResult::Status::TooLarge, tooLarge);
-        if (!parser.feed(QByteArrayView(piece.constData(), got)))
+        if (!parser.feed(QByteArrayView(piece.data(), got)))
             break;
     }
     return parser.finish();
