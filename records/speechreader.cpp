@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
@@ -43,10 +44,12 @@ void appendDecoded(QString &to, QByteArrayView bytes)
 
 // The reader's own index of keys needs no hash shared with anything else: a
 // quick one over the key's bytes (FNV-1a, then mixed so the low bits, which
-// pick the slot, depend on every byte).
+// pick the slot, depend on every byte). Seeded per run, so that a file cannot
+// be made of keys that all land in one place.
 quint32 tagOfBytes(QByteArrayView key)
 {
-    quint32 hash = 2166136261u;
+    static const quint32 seed = quint32(size_t(QHashSeed::globalSeed()));
+    quint32 hash = 2166136261u ^ seed;
     for (const char byte : key)
         hash = (hash ^ uchar(byte)) * 16777619u;
     hash ^= hash >> 16;
