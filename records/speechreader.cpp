@@ -152,7 +152,9 @@ bool Parser::content(QByteArrayView piece)
         const qsizetype opener = piece.indexOf(Opener);
         if (opener >= 0)
             return beginRecord(piece.first(opener), piece.sliced(opener + Opener.size()));
-        m_line = piece.toByteArray();
+        // Kept at its size between lines, so a run of empty lines allocates nothing.
+        m_line.resize(0);
+        m_line.append(piece);
         return true;
     }
     // The opener may straddle two pieces.
@@ -172,12 +174,12 @@ bool Parser::lineEnd()
     case State::ExpectRecord:
         if (!empty)
             return refuse(m_lineNumber, u"it begins no record"_qs);
-        m_line.clear();
+        m_line.resize(0);
         break;
     case State::AfterClose:
         if (empty) {
             const bool crlf = !m_line.isEmpty();
-            m_line.clear();
+            m_line.resize(0);
             if (m_run.back().first == crlf)
                 ++m_run.back().second;
             else
@@ -225,7 +227,11 @@ void Parser::continueText()
     }
     m_run.clear();
     appendDecoded(m_text, m_line);
-    m_line.clear();
+    // A long line's room goes back; a short one's stays for the next line.
+    if (m_line.capacity() > PieceBytes)
+        m_line.clear();
+    else
+        m_line.resize(0);
     m_state = State::InText;
 }
 
