@@ -84,6 +84,8 @@ public:
 private:
     enum class State { ExpectRecord, InText, AfterClose };
 
+    qsizetype skipEmptyLines(QByteArrayView piece, qsizetype at);
+    void addEmptyLine(bool crlf);
     bool content(QByteArrayView piece);
     bool lineEnd();
     void textLineEnd();
@@ -128,6 +130,9 @@ bool Parser::feed(QByteArrayView piece)
     const char *data = piece.data();
     qsizetype at = 0;
     while (at < piece.size()) {
+        at = skipEmptyLines(piece, at);
+        if (at == piece.size())
+            break;
         const void *feedAt = std::memchr(data + at, '\n', std::size_t(piece.size() - at));
         const qsizetype end = feedAt ? static_cast<const char *>(feedAt) - data : piece.size();
         if (end > at && !content(piece.sliced(at, end - at)))
@@ -139,6 +144,40 @@ bool Parser::feed(QByteArrayView piece)
         at = end + 1;
     }
     return true;
+}
+
+// Outside a text, a run of empty lines that starts a piece's line is counted
+// without going through the line machinery: files of a great many of them
+// read as quickly as other files. Returns where the run ends.
+qsizetype Parser::skipEmptyLines(QByteArrayView piece, qsizetype at)
+{
+    if (m_state == State::InText || !m_line.isEmpty())
+        return at;
+    const char *data = piece.data();
+    const qsizetype size = piece.size();
+    for (;;) {
+        bool crlf = false;
+        if (at < size && data[at] == '\n') {
+            ++at;
+        } else if (at + 1 < size && data[at] == '\r' && data[at + 1] == '\n') {
+            crlf = true;
+            at += 2;
+        } else {
+            return at;
+        }
+        if (m_state == State::AfterClose)
+            addEmptyLine(crlf);
+        ++m_lineNumber;
+        m_midLine = false;
+    }
+}
+
+void Parser::addEmptyLine(bool crlf)
+{
+    if (m_run.back().first == crlf)
+        ++m_run.back().second;
+    else
+        m_run.emplace_back(crlf, 1);
 }
 
 bool Parser::content(QByteArrayView piece)
@@ -178,12 +217,8 @@ bool Parser::lineEnd()
         break;
     case State::AfterClose:
         if (empty) {
-            const bool crlf = !m_line.isEmpty();
+            addEmptyLine(!m_line.isEmpty());
             m_line.resize(0);
-            if (m_run.back().first == crlf)
-                ++m_run.back().second;
-            else
-                m_run.emplace_back(crlf, 1);
             break;
         }
         continueText();
