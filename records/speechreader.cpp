@@ -43,21 +43,29 @@ void appendDecoded(QString &to, QByteArrayView bytes)
 }
 
 // The reader's own index of keys needs no hash shared with anything else: a
-// quick one over the key's bytes (FNV-1a, then mixed so the low bits, which
-// pick the slot, depend on every byte). Seeded per run, so that a file cannot
-// be made of keys that all land in one place.
+// quick one over the key's bytes, eight at a time, mixed so that the low bits,
+// which pick the slot, depend on every byte. Seeded per run, so that a file
+// cannot be made of keys that all land in one place.
 quint32 tagOfBytes(QByteArrayView key)
 {
-    static const quint32 seed = quint32(size_t(QHashSeed::globalSeed()));
-    quint32 hash = 2166136261u ^ seed;
-    for (const char byte : key)
-        hash = (hash ^ uchar(byte)) * 16777619u;
-    hash ^= hash >> 16;
-    hash *= 0x85EBCA6Bu;
-    hash ^= hash >> 13;
-    hash *= 0xC2B2AE35u;
-    hash ^= hash >> 16;
-    return hash;
+    static const quint64 seed = quint64(size_t(QHashSeed::globalSeed()));
+    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
+    quint64 hash = seed ^ (quint64(key.size()) * Multiplier);
+    const char *at = key.data();
+    qsizetype left = key.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, at, 8);
+        hash = (hash ^ chunk) * Multiplier;
+        hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, at, std::size_t(left));
+    hash = (hash ^ tail) * Multiplier;
+    hash ^= hash >> 32;
+    hash *= Multiplier;
+    return quint32(hash >> 32);
 }
 
 // Exactly as large as it needs to be: most texts are read in one piece and
