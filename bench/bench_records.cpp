@@ -149,7 +149,8 @@ void storeReadSpeechFile(benchmark::State &state)
     }
 }
 
-// The same file's bytes read whole and decoded into one string.
+// The same file read whole, decoded, and cut into a key and a text string per
+// line, with no check of any kind: the least that gives the same strings.
 void plainReadDecode(benchmark::State &state)
 {
     const QTemporaryDir dir;
@@ -161,8 +162,21 @@ void plainReadDecode(benchmark::State &state)
             break;
         }
         QStringDecoder decoder("windows-1252");
-        const QString text = decoder.decode(file.readAll());
-        benchmark::DoNotOptimize(text.constData());
+        const QString whole = decoder.decode(file.readAll());
+        std::vector<std::pair<QString, QString>> records;
+        for (qsizetype start = 0; start < whole.size();) {
+            qsizetype end = whole.indexOf(u'\n', start);
+            if (end < 0)
+                end = whole.size();
+            const QStringView line = QStringView(whole).sliced(start, end - start);
+            const qsizetype opener = line.indexOf(u" = { ");
+            if (opener >= 0) {
+                records.emplace_back(line.first(opener).toString(),
+                                     line.sliced(opener + 5).chopped(2).toString());
+            }
+            start = end + 1;
+        }
+        benchmark::DoNotOptimize(records.data());
     }
 }
 

@@ -36,6 +36,17 @@ bool copyLatin1(QStringView text, char *&out)
     return outside == 0;
 }
 
+// Whether a record needs MisreadReason's closer look: a record is misread only
+// through a line feed or a "{" in its key or a line feed in its text. Kept apart
+// from the copy, whose loop the compiler then still does many characters at a time.
+bool mayBeMisread(QStringView key, QStringView text)
+{
+    bool marked = false;
+    for (const QChar c : key)
+        marked |= c == u'\n' || c == u'{';
+    return marked || text.contains(u'\n');
+}
+
 // The encoder only says that something failed, not where: encode record by
 // record until its error count first moves.
 QString firstUnrepresentableKey(const SpeechDictionary &store)
@@ -73,6 +84,13 @@ bool isEmptyLine(QStringView text, qsizetype start, qsizetype feed)
     return feed == start || (feed == start + 1 && text[start] == u'\r');
 }
 
+// The reader refuses a file that begins with the byte-order mark of UTF-8 or UTF-16.
+bool beginsAsByteOrderMark(QStringView key)
+{
+    return key.startsWith(u"\u00ef\u00bb\u00bf") || key.startsWith(u"\u00ff\u00fe")
+        || key.startsWith(u"\u00fe\u00ff");
+}
+
 } // namespace
 
 QString MisreadReason(QStringView key, QStringView text)
@@ -103,45 +121,52 @@ QString MisreadReason(QStringView key, QStringView text)
 EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
 {
     qsizetype length = 0;
-    std::optional<int> misread;
-    QString ambiguity;
-    for (int position = 0; position < store.Count(); ++position) {
+    for (int position = 0; position < store.Count(); ++position)
         length += store.keyAt(position).size() + store.itemAt(position).size();
-        if (!misread) {
-            ambiguity = MisreadReason(store.keyAt(position), store.itemAt(position));
-            if (!ambiguity.isNull())
-                misread = position;
-        }
-    }
     length += store.Count() * (Opener.size() + Closer.size());
 
-    // A store that is refused whatever it holds is not encoded at all.
-    EncodeResult refused;
+    EncodeResult result;
     if (length > MaxSpeechFileBytes) {
-        refused.tooLarge = true;
-        return refused;
-    }
-    if (misread) {
-        refused.ambiguousKey = store.keyAt(*misread);
-        refused.ambiguity = ambiguity;
+        result.tooLarge = true;
+        return result;
     }
 
-    // Most speech files need no codec at all.
+    // The first record in store order that would read back otherwise.
+    std::optional<int> misread;
+    const auto checkRecord = [&](int position) {
+        if (misread)
+            return;
+        QString why = MisreadReason(store.keyAt(position), store.itemAt(position));
+        if (why.isNull() && position == 0 && beginsAsByteOrderMark(store.keyAt(0)))
+            why = u"its key, the file's first characters, begins like a mark of a file in UTF-8 or UTF-16"_qs;
+        if (!why.isNull()) {
+            misread = position;
+            result.ambiguity = why;
+        }
+    };
+
+    // Most speech files need no codec at all, and most records no closer look.
     QByteArray copy(length, Qt::Uninitialized);
     char *out = copy.data();
     bool copied = true;
     for (int position = 0; copied && position < store.Count(); ++position) {
-        copied = copyLatin1(store.keyAt(position), out) && copyLatin1(Opener, out)
-                && copyLatin1(store.itemAt(position), out) && copyLatin1(Closer, out);
+        const QString &key = store.keyAt(position);
+        const QString &text = store.itemAt(position);
+        copied = copyLatin1(key, out) && copyLatin1(Opener, out) && copyLatin1(text, out)
+                && copyLatin1(Closer, out);
+        if (copied && (position == 0 || mayBeMisread(key, text)))
+            checkRecord(position);
     }
     if (copied) {
         if (misread)
-            return refused;
-        EncodeResult result;
-        result.bytes = copy;
+            result.ambiguousKey = store.keyAt(*misread);
+        else
+            result.bytes = copy;
         return result;
     }
 
+    for (int position = 0; position < store.Count(); ++position)
+        checkRecord(position);
     QString whole;
     whole.reserve(length);
     for (int position = 0; position < store.Count(); ++position)
@@ -149,14 +174,16 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
 
     QStringEncoder encoder(CodePage);
     Q_ASSERT(encoder.isValid());
-    EncodeResult result;
-    result.bytes = encoder.encode(whole);
+    QByteArray bytes = encoder.encode(whole);
     if (encoder.hasError()) {
-        result.bytes.clear();
-        result.unrepresentableKey = firstUnrepresentableKey(store);
-    } else if (misread) {
+        EncodeResult refused;
+        refused.unrepresentableKey = firstUnrepresentableKey(store);
         return refused;
     }
+    if (misread)
+        result.ambiguousKey = store.keyAt(*misread);
+    else
+        result.bytes = std::move(bytes);
     return result;
 }
 

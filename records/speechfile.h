@@ -25,6 +25,9 @@ inline constexpr qint64 MaxSpeechFileBytes = qint64(64) * 1024 * 1024;
 //   file's opener ends the key), would be cut;
 // - a text with a "}" ending a line, where the next line that is not empty
 //   holds " = { ", would end there and make the rest a record of its own.
+// The writer also refuses a first key that begins with the characters of the
+// bytes EF BB BF, FF FE or FE FF, which the reader takes for the byte-order mark
+// of a file in UTF-8 or UTF-16.
 QString MisreadReason(QStringView key, QStringView text);
 
 struct EncodeResult

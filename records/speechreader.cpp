@@ -1,12 +1,14 @@
 #include "speechreader.h"
 
+#include "keyindex.h"
 #include "speechdictionary.h"
 #include "windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,33 +17,63 @@ namespace records {
 namespace {
 
 constexpr QByteArrayView Opener = " = { ";
-constexpr qsizetype PieceBytes = 256 * 1024;
+// On the stack: a buffer on the heap this large costs more to get than a
+// small file takes to read.
+constexpr qsizetype PieceBytes = 64 * 1024;
 
-const std::array<char16_t, 256> &decodeTable()
+// Windows-1252 is Latin-1 but at 0x80-0x9F: widen every byte (the compiler
+// does it many at a time), then mend those few.
+void decodeInto(char16_t *out, QByteArrayView bytes)
 {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int byte = 0; byte < 256; ++byte)
-            t[std::size_t(byte)] = FromWindows1252(uchar(byte));
-        return t;
-    }();
-    return table;
+    const qsizetype size = bytes.size();
+    const char *in = bytes.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = uchar(in[i]);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (char16_t(out[i] - 0x80) < 0x20)
+            out[i] = FromWindows1252(uchar(out[i]));
+    }
 }
 
 void appendDecoded(QString &to, QByteArrayView bytes)
 {
-    const std::array<char16_t, 256> &table = decodeTable();
     const qsizetype at = to.size();
     to.resize(at + bytes.size());
-    char16_t *out = reinterpret_cast<char16_t *>(to.data()) + at;
-    for (const char byte : bytes)
-        *out++ = table[uchar(byte)];
+    decodeInto(reinterpret_cast<char16_t *>(to.data()) + at, bytes);
 }
 
+// The reader's own index of keys needs no hash shared with anything else: a
+// quick one over the key's bytes, eight at a time, mixed so that the low bits,
+// which pick the slot, depend on every byte. Seeded per run, so that a file
+// cannot be made of keys that all land in one place.
+quint32 tagOfBytes(QByteArrayView key)
+{
+    static const quint64 seed = quint64(size_t(QHashSeed::globalSeed()));
+    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
+    quint64 hash = seed ^ (quint64(key.size()) * Multiplier);
+    const char *at = key.data();
+    qsizetype left = key.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, at, 8);
+        hash = (hash ^ chunk) * Multiplier;
+        hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, at, std::size_t(left));
+    hash = (hash ^ tail) * Multiplier;
+    hash ^= hash >> 32;
+    hash *= Multiplier;
+    return quint32(hash >> 32);
+}
+
+// Exactly as large as it needs to be: most texts are read in one piece and
+// never grow.
 QString decoded(QByteArrayView bytes)
 {
-    QString text;
-    appendDecoded(text, bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    decodeInto(reinterpret_cast<char16_t *>(text.data()), bytes);
     return text;
 }
 
@@ -52,12 +84,16 @@ QString decoded(QByteArrayView bytes)
 class Parser final
 {
 public:
+    // `expectedBytes`, the file's size, makes room for the records at once.
+    explicit Parser(qint64 expectedBytes);
     bool feed(QByteArrayView piece);
     ReadResult finish();
 
 private:
     enum class State { ExpectRecord, InText, AfterClose };
 
+    qsizetype skipEmptyLines(QByteArrayView piece, qsizetype at);
+    void addEmptyLine(bool crlf);
     bool content(QByteArrayView piece);
     bool lineEnd();
     void textLineEnd();
@@ -73,12 +109,20 @@ private:
     qsizetype m_closeAt = 0; // AfterClose: where the "}" that may close m_text stands
     // AfterClose: the line ends after that "}": CR LF or LF, and how many in a row.
     std::vector<std::pair<bool, qsizetype>> m_run;
-    QSet<QString> m_keys;
+    KeyIndex m_keys; // stamp: the record's position + 1
     int m_lineNumber = 1;
     bool m_midLine = false;
     qint64 m_total = 0;
     ReadResult m_result;
 };
+
+Parser::Parser(qint64 expectedBytes)
+{
+    // A record line takes at least the opener, the closer and a line end.
+    const qint64 records = std::min<qint64>(SpeechDictionary::MaxRecords, expectedBytes / 8);
+    m_keys.reserve(qsizetype(records));
+    m_result.records.reserve(std::size_t(std::min<qint64>(records, expectedBytes / 64 + 16)));
+}
 
 bool Parser::feed(QByteArrayView piece)
 {
@@ -94,6 +138,9 @@ bool Parser::feed(QByteArrayView piece)
     const char *data = piece.data();
     qsizetype at = 0;
     while (at < piece.size()) {
+        at = skipEmptyLines(piece, at);
+        if (at == piece.size())
+            break;
         const void *feedAt = std::memchr(data + at, '\n', std::size_t(piece.size() - at));
         const qsizetype end = feedAt ? static_cast<const char *>(feedAt) - data : piece.size();
         if (end > at && !content(piece.sliced(at, end - at)))
@@ -107,6 +154,40 @@ bool Parser::feed(QByteArrayView piece)
     return true;
 }
 
+// Outside a text, a run of empty lines that starts a piece's line is counted
+// without going through the line machinery: files of a great many of them
+// read as quickly as other files. Returns where the run ends.
+qsizetype Parser::skipEmptyLines(QByteArrayView piece, qsizetype at)
+{
+    if (m_state == State::InText || !m_line.isEmpty())
+        return at;
+    const char *data = piece.data();
+    const qsizetype size = piece.size();
+    for (;;) {
+        bool crlf = false;
+        if (at < size && data[at] == '\n') {
+            ++at;
+        } else if (at + 1 < size && data[at] == '\r' && data[at + 1] == '\n') {
+            crlf = true;
+            at += 2;
+        } else {
+            return at;
+        }
+        if (m_state == State::AfterClose)
+            addEmptyLine(crlf);
+        ++m_lineNumber;
+        m_midLine = false;
+    }
+}
+
+void Parser::addEmptyLine(bool crlf)
+{
+    if (m_run.back().first == crlf)
+        ++m_run.back().second;
+    else
+        m_run.emplace_back(crlf, 1);
+}
+
 bool Parser::content(QByteArrayView piece)
 {
     m_midLine = true;
@@ -118,7 +199,9 @@ bool Parser::content(QByteArrayView piece)
         const qsizetype opener = piece.indexOf(Opener);
         if (opener >= 0)
             return beginRecord(piece.first(opener), piece.sliced(opener + Opener.size()));
-        m_line = piece.toByteArray();
+        // Kept at its size between lines, so a run of empty lines allocates nothing.
+        m_line.resize(0);
+        m_line.append(piece);
         return true;
     }
     // The opener may straddle two pieces.
@@ -138,16 +221,12 @@ bool Parser::lineEnd()
     case State::ExpectRecord:
         if (!empty)
             return refuse(m_lineNumber, u"it begins no record"_qs);
-        m_line.clear();
+        m_line.resize(0);
         break;
     case State::AfterClose:
         if (empty) {
-            const bool crlf = !m_line.isEmpty();
-            m_line.clear();
-            if (m_run.back().first == crlf)
-                ++m_run.back().second;
-            else
-                m_run.emplace_back(crlf, 1);
+            addEmptyLine(!m_line.isEmpty());
+            m_line.resize(0);
             break;
         }
         continueText();
@@ -191,7 +270,11 @@ void Parser::continueText()
     }
     m_run.clear();
     appendDecoded(m_text, m_line);
-    m_line.clear();
+    // A long line's room goes back; a short one's stays for the next line.
+    if (m_line.capacity() > PieceBytes)
+        m_line.clear();
+    else
+        m_line.resize(0);
     m_state = State::InText;
 }
 
@@ -200,7 +283,9 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
     if (m_state == State::AfterClose)
         closeRecord();
     QString name = decoded(key);
-    if (m_keys.contains(name))
+    const auto &read = m_result.records;
+    const auto matches = [&](quint32 stamp) { return read[stamp - 1].first == name; };
+    if (!m_keys.insert(tagOfBytes(key), quint32(read.size() + 1), matches))
         return refuse(m_lineNumber, u"the key %1 appears twice"_qs.arg(name));
     if (m_result.records.size() == std::size_t(SpeechDictionary::MaxRecords))
         return refuse(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
@@ -213,7 +298,6 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
 void Parser::closeRecord()
 {
     m_text.truncate(m_closeAt);
-    m_keys.insert(m_key);
     m_result.records.emplace_back(std::move(m_key), std::move(m_text));
     m_key = QString();
     m_text = QString();
@@ -279,7 +363,7 @@ ReadResult refused(ReadResult::Status status, const QString &problem)
 
 ReadResult ParseSpeechFile(const QByteArray &bytes)
 {
-    Parser parser;
+    Parser parser(bytes.size());
     parser.feed(bytes);
     return parser.finish();
 }
@@ -302,11 +386,11 @@ ReadResult ReadSpeechFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refused(ReadResult::Status::ReadFailed, file.errorString());
-    Parser parser;
-    QByteArray piece(PieceBytes, Qt::Uninitialized);
+    Parser parser(info.size());
+    std::array<char, PieceBytes> piece;
     qint64 total = 0;
     for (;;) {
-        const qint64 got = file.read(piece.data(), piece.size());
+        const qint64 got = file.read(piece.data(), qint64(piece.size()));
         if (got < 0)
             return refused(ReadResult::Status::ReadFailed, file.errorString());
         if (got == 0)
@@ -315,7 +399,7 @@ ReadResult ReadSpeechFile(const QString &path)
         total += got;
         if (total > MaxSpeechFileBytes)
             return refused(ReadResult::Status::TooLarge, tooLarge);
-        if (!parser.feed(QByteArrayView(piece.constData(), got)))
+        if (!parser.feed(QByteArrayView(piece.data(), got)))
             break;
     }
     return parser.finish();

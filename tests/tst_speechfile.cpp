@@ -317,6 +317,13 @@ void TestSpeechFile::refusesMisreadRecords_data()
     QTest::newRow("record-like line after brace")
             << QStringList{"A0", "ok}", "A1", "a}\r\nB = { b"} << "A1" << recordInText;
     QTest::newRow("after empty lines and LF") << QStringList{"A0", "a}\n\n\r\nx = { y"} << "A0" << recordInText;
+    // The first bytes of the file would read as a byte-order mark; further down they are plain letters.
+    QTest::newRow("first key like a UTF-8 mark")
+            << QStringList{u"\u00ef\u00bb\u00bfA"_s, "t", u"\u00ff\u00feB"_s, "u"} << u"\u00ef\u00bb\u00bfA"_s
+            << "its key, the file's first characters, begins like a mark of a file in UTF-8 or UTF-16";
+    QTest::newRow("first key like a UTF-16 mark")
+            << QStringList{u"\u00fe\u00ffA"_s, "t"} << u"\u00fe\u00ffA"_s
+            << "its key, the file's first characters, begins like a mark of a file in UTF-8 or UTF-16";
 }
 
 void TestSpeechFile::refusesMisreadRecords()

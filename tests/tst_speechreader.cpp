@@ -332,12 +332,12 @@ void TestSpeechReader::refusesTooLargeFile()
     QCOMPARE(result.problem, u"it is larger than 64 MiB, more than a speech file holds"_qs);
 }
 
-// The file is read in pieces of 256 KiB; an opener, a line end or a run of
+// The file is read in pieces of 64 KiB; an opener, a line end or a run of
 // empty lines split between two pieces reads as in one piece.
 void TestSpeechReader::readsAcrossPieces_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    constexpr int Piece = 256 * 1024;
+    constexpr int Piece = 64 * 1024;
     const QByteArray record = "K = { x}\r\n";
     for (int shift = 0; shift < 8; ++shift) {
         QByteArray filler = "F = { " + QByteArray(Piece - 6 - 3 - shift, 'y') + "}\r\n";
