@@ -10,7 +10,7 @@ packages=(
   python3
   xvfb xauth openbox xdotool x11-utils
   x11-apps imagemagick
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev llvm
 )

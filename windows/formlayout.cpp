@@ -1,10 +1,11 @@
 #include "formlayout.h"
 
+#include "appearance.h"
+#include "framebox.h"
 #include "listbox.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         return label;
     }
     if (kind == u"frame")
-        return new QGroupBox(text, parent);
+        return new FrameBox(text, parent);
     if (kind == u"textbox") {
         auto *box = new QLineEdit(text, parent);
         // Qt cuts text at 32767 characters by default, pasted text without a word;
@@ -180,6 +181,8 @@ int twipsToPixels(int twips)
 FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar *menuBar)
 {
     FormLayout layout;
+    // The layouts are measured for the forms' own font, whatever the desktop's is.
+    clientArea->window()->setFont(Appearance::formFont());
     QHash<QString, QWidget *> frames;
     QHash<QString, QMenu *> menus;
     QList<Control> controls;
@@ -204,6 +207,8 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
             if (menuBar) {
                 QMenu *menu = menuBar->addMenu(text);
                 menu->setObjectName(row.fields.at(1));
+                // A drop-down is a window of its own and takes no font from the bar.
+                menu->setFont(Appearance::formFont());
                 menus.insert(row.fields.at(1), menu);
             }
         } else if (kind == u"item") {
