@@ -1,17 +1,21 @@
 #include "formlayout.h"
 
+#include "accessibility.h"
 #include "appearance.h"
 #include "framebox.h"
 #include "listbox.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +36,9 @@
 //   item    menu name shortcut|- "caption"
 //   command name "caption"
 //   timer|dialog name setting "value"
+//   buddy   label field           the label names the field (its caption is the
+//                                 field's accessible name)
+//   name    control "name"        a control's accessible name where no label names it
 //
 // Lengths are twips; container - is the client area, else a frame's name.
 
@@ -113,6 +120,59 @@ int number(const Row &row, const QString &form, qsizetype field)
     return value;
 }
 
+// Enter presses the focused button, as Space does: no button is a window's
+// default button, so Enter on anything else does nothing.
+class EnterPressesButton final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+};
+
+EnterPressesButton *enterPressesButton()
+{
+    static QPointer<EnterPressesButton> filter;
+    if (!filter)
+        filter = new EnterPressesButton(qApp);
+    return filter;
+}
+
+// A caption as a name: without the blanks around it and a final colon.
+QString nameFromCaption(const QString &caption)
+{
+    QString name = caption.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+// The picture file, or its twice-as-large version (name@2x.ext) on a screen
+// with more than one device pixel per point; shown at the same size either way.
+QPixmap pictureFor(const QString &file)
+{
+    if (qApp->devicePixelRatio() > 1.0) {
+        const qsizetype dot = file.lastIndexOf(u'.');
+        const QString large = dot < 0 ? file + u"@2x"_qs : file.left(dot) + u"@2x"_qs + file.mid(dot);
+        QPixmap picture(large);
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(2.0);
+            return picture;
+        }
+    }
+    return QPixmap(file);
+}
+
 struct Control
 {
     QWidget *widget = nullptr;
@@ -154,6 +214,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         auto *button = new QPushButton(text, parent);
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->installEventFilter(enterPressesButton());
         return button;
     }
     if (kind == u"checkbox")
@@ -165,7 +226,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         picture->setScaledContents(false);
         if (!pictureFile.isEmpty())
-            picture->setPixmap(QPixmap(pictureFile));
+            picture->setPixmap(pictureFor(pictureFile));
         return picture;
     }
     return nullptr;
@@ -183,6 +244,7 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
     FormLayout layout;
     // The layouts are measured for the forms' own font, whatever the desktop's is.
     clientArea->window()->setFont(Appearance::formFont());
+    Accessibility::install();
     QHash<QString, QWidget *> frames;
     QHash<QString, QMenu *> menus;
     QList<Control> controls;
@@ -231,6 +293,22 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
                 QAction *action = menuBar->addAction(text);
                 action->setObjectName(row.fields.at(1));
             }
+        } else if (kind == u"buddy") {
+            if (row.fields.size() != 3 || row.hasText)
+                badTable(form, row.line, "buddy: label field");
+            auto *label = clientArea->findChild<QLabel *>(row.fields.at(1));
+            QWidget *field = clientArea->findChild<QWidget *>(row.fields.at(2));
+            if (!label || !field)
+                badTable(form, row.line, "buddy of an unknown control");
+            label->setBuddy(field);
+            field->setAccessibleName(nameFromCaption(label->text()));
+        } else if (kind == u"name") {
+            if (row.fields.size() != 2 || !row.hasText)
+                badTable(form, row.line, "name: control \"name\"");
+            QWidget *control = clientArea->findChild<QWidget *>(row.fields.at(1));
+            if (!control)
+                badTable(form, row.line, "name of an unknown control");
+            control->setAccessibleName(text);
         } else if (kind == u"timer" || kind == u"dialog") {
             if (row.fields.size() != 3 || !row.hasText)
                 badTable(form, row.line, "timer or dialog: name setting \"value\"");
