@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <utility>
+
 ListBox::ListBox(QWidget *parent)
     : QTableView(parent)
 {
@@ -65,11 +68,10 @@ void ListBox::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         row = rows - 1;
         break;
-    case Qt::Key_PageDown: {
-        const QModelIndex below = moveCursor(MovePageDown, event->modifiers());
-        row = below.isValid() ? below.row() : 0;
+    case Qt::Key_PageDown:
+        // The last row of the first page.
+        row = std::min(rows, std::max(1, viewport()->height() / std::max(1, rowHeight(0)))) - 1;
         break;
-    }
     default:
         QTableView::keyPressEvent(event);
         return;

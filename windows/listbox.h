@@ -9,7 +9,7 @@
 //
 // It answers as a list box does: a click below the last row changes nothing,
 // and while no row is selected the movement keys select one (Down, Up, Home
-// and Page Up the first, End the last, Page Down a page on). Assistive
+// and Page Up the first, End the last, Page Down the last of the first page). Assistive
 // technology sees a list of rows, not a table.
 class ListBox final : public QTableView
 {
