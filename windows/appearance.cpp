@@ -8,6 +8,10 @@
 namespace {
 
 constexpr int FormFontPixels = 11;
+// Liberation Sans set a little narrower takes the widths of the classic dialog
+// font that the layouts were measured with (MS Sans Serif 8 at 96 dpi) to
+// within two per cent: "Number to add of this type:" fits its label on one line.
+constexpr int FormFontStretch = 96;
 
 QString formFontFamily()
 {
@@ -29,6 +33,7 @@ QFont formFont()
 {
     QFont font(formFontFamily());
     font.setPixelSize(FormFontPixels);
+    font.setStretch(FormFontStretch);
     font.setStyleStrategy(QFont::PreferMatch);
     return font;
 }

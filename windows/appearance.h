@@ -10,8 +10,8 @@ class QIcon;
 namespace Appearance {
 
 // The font of every form: Liberation Sans (metric-compatible with Arial),
-// compiled into the program, 11 pixels, the size of a classic 8 point dialog
-// font at 96 dpi.
+// compiled into the program, 11 pixels (a classic 8 point dialog font at
+// 96 dpi), set 4 per cent narrower to match that font's widths.
 QFont formFont();
 // The program icon in every size it comes in.
 QIcon programIcon();

@@ -148,6 +148,31 @@ EnterPressesButton *enterPressesButton()
     return filter;
 }
 
+// Drop-downs are windows of their own and take no font from the bar; this
+// gives them the forms' font, also to those the bar makes later (its overflow menu).
+class MenuFont final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
+                menu->setFont(Appearance::formFont());
+        }
+        return false;
+    }
+};
+
+MenuFont *menuFont()
+{
+    static QPointer<MenuFont> filter;
+    if (!filter)
+        filter = new MenuFont(qApp);
+    return filter;
+}
+
 // A caption as a name: without the blanks around it and a final colon.
 QString nameFromCaption(const QString &caption)
 {
@@ -269,8 +294,6 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
             if (menuBar) {
                 QMenu *menu = menuBar->addMenu(text);
                 menu->setObjectName(row.fields.at(1));
-                // A drop-down is a window of its own and takes no font from the bar.
-                menu->setFont(Appearance::formFont());
                 menus.insert(row.fields.at(1), menu);
             }
         } else if (kind == u"item") {
@@ -355,6 +378,12 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
                 frames.insert(name, widget);
             controls.append({ widget, number(row, form, 7) });
         }
+    }
+
+    if (menuBar) {
+        for (QMenu *menu : menuBar->findChildren<QMenu *>())
+            menu->setFont(Appearance::formFont());
+        menuBar->installEventFilter(menuFont());
     }
 
     std::stable_sort(controls.begin(), controls.end(),

@@ -1,8 +1,7 @@
 #include "framebox.h"
 
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -33,15 +32,11 @@ void FrameBox::paintEvent(QPaintEvent *)
     // The border runs through the middle of the caption's line.
     const int borderTop = caption.isValid() ? caption.center().y() : 0;
 
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = rect().adjusted(0, borderTop, 0, 0);
-    frame.features = QStyleOptionFrame::None;
-    frame.lineWidth = 1;
-    frame.midLineWidth = 0;
     if (caption.isValid())
         painter.setClipRegion(QRegion(rect()).subtracted(caption.adjusted(-CaptionGap, 0, CaptionGap, 0)));
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    // An etched line, drawn here rather than by the style: styles place a group
+    // box's border below a title row of their own making.
+    qDrawShadeRect(&painter, rect().adjusted(0, borderTop, 0, 0), palette(), true, 1, 0);
     painter.setClipping(false);
 
     if (caption.isValid()) {
