@@ -402,9 +402,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "makeart: cannot write cindral.ico\n");
         ok = false;
     }
-    // The PNGs show the 256-colour images, as the desktop shows the icon.
-    ok = saveImage(withMask(images.at(1)), dir.filePath(QStringLiteral("cindral-16.png"))) && ok;
-    ok = saveImage(withMask(images.at(3)), dir.filePath(QStringLiteral("cindral-32.png"))) && ok;
 
     // The program's window icon and the desktop's: every size a desktop asks for,
     // the two smallest as the 256-colour images above, and a scalable one.
