@@ -9,7 +9,7 @@ packages=(
   libbenchmark-dev
   python3
   xvfb xauth openbox xdotool x11-utils
-  x11-apps imagemagick
+  x11-apps imagemagick qt6-gtk-platformtheme
   fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
   clang libclang-rt-14-dev llvm
