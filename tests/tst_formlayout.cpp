@@ -616,8 +616,9 @@ void tst_FormLayout::helpTextIsExact()
 
 void tst_FormLayout::splashPicture()
 {
-    QImageReader reader(u":/images/splash.jpg"_qs);
-    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    // Raw pixels, read at start-up without decoding.
+    QImageReader reader(u":/images/splash.ppm"_qs);
+    QCOMPARE(reader.format(), QByteArray("ppm"));
     QCOMPARE(reader.size(), QSize(529, 432));
     QCOMPARE(reader.imageFormat(), QImage::Format_RGB32);
 

@@ -7,7 +7,9 @@
 
 #include <QCheckBox>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -182,14 +184,15 @@ QString nameFromCaption(const QString &caption)
     return name.trimmed();
 }
 
-// The picture file, or its twice-as-large version (name@2x.ext) on a screen
-// with more than one device pixel per point; shown at the same size either way.
+// The picture file, or its twice-as-large version (name@2x, in any picture
+// format) on a screen with more than one device pixel per point; shown at the
+// same size either way.
 QPixmap pictureFor(const QString &file)
 {
     if (qApp->devicePixelRatio() > 1.0) {
-        const qsizetype dot = file.lastIndexOf(u'.');
-        const QString large = dot < 0 ? file + u"@2x"_qs : file.left(dot) + u"@2x"_qs + file.mid(dot);
-        QPixmap picture(large);
+        const QFileInfo info(file);
+        const QStringList large = info.dir().entryList({info.completeBaseName() + u"@2x.*"_qs}, QDir::Files);
+        QPixmap picture(large.isEmpty() ? QString() : info.dir().filePath(large.first()));
         if (!picture.isNull()) {
             picture.setDevicePixelRatio(2.0);
             return picture;

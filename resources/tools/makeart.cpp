@@ -391,7 +391,10 @@ int main(int argc, char *argv[])
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
 
-    bool ok = saveImage(drawSplash(1), dir.filePath(QStringLiteral("splash.jpg")), 92);
+    // Raw pixels (binary PPM): the splash is on screen at start-up, and reading raw
+    // pixels costs next to nothing where decoding a JPEG costs milliseconds. The
+    // large one, read only on screens that need it, stays small as a JPEG.
+    bool ok = saveImage(drawSplash(1), dir.filePath(QStringLiteral("splash.ppm")));
     ok = saveImage(drawSplash(2), dir.filePath(QStringLiteral("splash@2x.jpg")), 92) && ok;
 
     // The 16-colour images take the palette's own yellow; the pale one would turn white.
