@@ -264,8 +264,14 @@ void tst_FormLook::iconInEverySize()
 {
     const QIcon icon = Forms::who()->windowIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        // Drawn at that size, not blank.
+        const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(qAlpha(image.pixel(size / 2, size / 4)) == 255);
+        QVERIFY(qAlpha(image.pixel(0, size - 1)) == 0);
+    }
     for (QWidget *form : {static_cast<QWidget *>(Forms::addnode()), static_cast<QWidget *>(Forms::editor()),
                           static_cast<QWidget *>(Forms::help())})
         QCOMPARE(form->windowIcon().availableSizes(), sizes);

@@ -4,7 +4,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmapCache>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -33,6 +37,45 @@ QString formFontFamily()
     return family;
 }
 
+// The program icon in its drawn sizes, each read when first asked for: a
+// window's icon is set at start-up, and which sizes the desktop takes (if any)
+// is up to the platform.
+class ProgramIconEngine final : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int wanted = std::max(size.width(), size.height());
+        const auto fitting = std::find_if(std::begin(IconSizes), std::end(IconSizes),
+                                          [wanted](int side) { return side >= wanted; });
+        const int side = fitting == std::end(IconSizes) ? IconSizes[std::size(IconSizes) - 1] : *fitting;
+        const QString key = QStringLiteral("cindral-icon-%1").arg(side);
+        QPixmap drawn;
+        if (!QPixmapCache::find(key, &drawn)) {
+            drawn.load(QStringLiteral(":/images/icons/%1.png").arg(side));
+            QPixmapCache::insert(key, drawn);
+        }
+        return drawn.size() == size ? drawn
+                                    : drawn.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : IconSizes)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+    QString key() const override { return u"CindralProgramIcon"_qs; }
+};
+
 } // namespace
 
 namespace Appearance {
@@ -48,14 +91,7 @@ QFont formFont()
 
 QIcon programIcon()
 {
-    // Reading the pictures decodes them all; once set, the application's icon is it.
-    const QIcon set = QApplication::windowIcon();
-    if (set.availableSizes().size() == int(std::size(IconSizes)))
-        return set;
-    QIcon icon;
-    for (const int size : IconSizes)
-        icon.addFile(QStringLiteral(":/images/icons/%1.png").arg(size), QSize(size, size));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 void apply()

@@ -13,7 +13,7 @@ namespace Appearance {
 // compiled into the program, 11 pixels (a classic 8 point dialog font at
 // 96 dpi), set 4 per cent narrower to match that font's widths.
 QFont formFont();
-// The program icon in every size it comes in.
+// The program icon in every size it comes in, each read when first asked for.
 QIcon programIcon();
 // Makes the form font the application font and the program icon every
 // window's icon, message boxes included. Call once the application exists.
