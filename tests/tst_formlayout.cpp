@@ -626,6 +626,8 @@ void tst_FormLayout::splashPicture()
     auto *picture = splash.client.findChild<QLabel *>(u"picSplash"_qs);
     QVERIFY(picture);
     QCOMPARE(picture->pixmap().size(), QSize(529, 432));
+    // Read without an image reader, pixel for pixel what one reads.
+    QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32), reader.read());
     QVERIFY(!picture->hasScaledContents());
     QCOMPARE(picture->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }

@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <limits>
 
 // A layout table is UTF-8 text, one row per line, fields separated by tabs;
@@ -184,6 +186,47 @@ QString nameFromCaption(const QString &caption)
     return name.trimmed();
 }
 
+// A binary PPM picture (P6, 8 bits a channel) read straight from its bytes:
+// the splash is on screen at start-up, and an image reader would first look
+// through every image format plugin. A null image for anything else.
+QImage rawPicture(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    // "P6", width, height, maximum value, each after white space, then one blank.
+    qsizetype at = 2;
+    int fields[3] = {};
+    for (int &field : fields) {
+        while (at < bytes.size() && std::isspace(uchar(bytes.at(at))))
+            ++at;
+        const qsizetype start = at;
+        while (at < bytes.size() && std::isdigit(uchar(bytes.at(at))))
+            ++at;
+        bool ok = false;
+        field = bytes.mid(start, at - start).toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    const auto [width, height, maximum] = fields;
+    const qsizetype lineBytes = qsizetype(width) * 3;
+    ++at;
+    if (!bytes.startsWith("P6") || maximum != 255 || width <= 0 || height <= 0
+        || bytes.size() - at != lineBytes * height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + at + y * lineBytes, size_t(lineBytes));
+    return image;
+}
+
+QPixmap readPicture(const QString &file)
+{
+    const QImage raw = file.endsWith(u".ppm"_qs) ? rawPicture(file) : QImage();
+    return raw.isNull() ? QPixmap(file) : QPixmap::fromImage(raw);
+}
+
 // The picture file, or its twice-as-large version (name@2x, in any picture
 // format) on a screen with more than one device pixel per point; shown at the
 // same size either way.
@@ -192,13 +235,13 @@ QPixmap pictureFor(const QString &file)
     if (qApp->devicePixelRatio() > 1.0) {
         const QFileInfo info(file);
         const QStringList large = info.dir().entryList({info.completeBaseName() + u"@2x.*"_qs}, QDir::Files);
-        QPixmap picture(large.isEmpty() ? QString() : info.dir().filePath(large.first()));
+        QPixmap picture = large.isEmpty() ? QPixmap() : readPicture(info.dir().filePath(large.first()));
         if (!picture.isNull()) {
             picture.setDevicePixelRatio(2.0);
             return picture;
         }
     }
-    return QPixmap(file);
+    return readPicture(file);
 }
 
 struct Control
