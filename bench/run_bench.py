@@ -52,6 +52,10 @@ def records_figures(build, env, quick):
         ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
+        ("open (read + parse records)", medians["storeReadSpeechFile"],
+         medians["plainReadDecode"], 1.5),
+        ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
+         medians["plainScanStrings"], 1.5),
     ]
 
 

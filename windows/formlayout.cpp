@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "appearance.h"
+#include "formbehaviour.h"
 #include "framebox.h"
 #include "listbox.h"
 
@@ -268,6 +269,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         // Qt cuts text at 32767 characters by default, pasted text without a word;
         // a text box here takes whatever it is given.
         box->setMaxLength(std::numeric_limits<int>::max());
+        keepSingleLine(box);
         return box;
     }
     if (kind == u"multiline") {
