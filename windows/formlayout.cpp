@@ -154,17 +154,29 @@ EnterPressesButton *enterPressesButton()
 }
 
 // Drop-downs are windows of their own and take no font from the bar; this
-// gives them the forms' font, also to those the bar makes later (its overflow menu).
+// gives them the forms' font, also to those made later (the bar's overflow
+// menu, submenus added by the windows).
 class MenuFont final : public QObject
 {
 public:
     using QObject::QObject;
 
+    void follow(QWidget *menuOrBar)
+    {
+        menuOrBar->installEventFilter(this);
+        for (QMenu *menu : menuOrBar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+            menu->setFont(Appearance::formFont());
+            follow(menu);
+        }
+    }
+
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::ChildPolished) {
-            if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
+            if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child())) {
                 menu->setFont(Appearance::formFont());
+                follow(menu);
+            }
         }
         return false;
     }
@@ -428,11 +440,8 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
         }
     }
 
-    if (menuBar) {
-        for (QMenu *menu : menuBar->findChildren<QMenu *>())
-            menu->setFont(Appearance::formFont());
-        menuBar->installEventFilter(menuFont());
-    }
+    if (menuBar)
+        menuFont()->follow(menuBar);
 
     std::stable_sort(controls.begin(), controls.end(),
                      [](const Control &a, const Control &b) { return a.tab < b.tab; });
