@@ -1,3 +1,4 @@
+#include "appearance.h"
 #include "commandline.h"
 #include "forms.h"
 #include "frmsplash.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(OrganizationName);
     QCoreApplication::setApplicationVersion(ApplicationVersion);
     QGuiApplication::setDesktopFileName(u"org.example.CindralSpeechEditor"_qs);
+    Appearance::apply();
     // Hidden windows wait to be shown again; only closing a working window ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -16,6 +16,7 @@
 // of JSON; times in milliseconds.
 
 #include "benchsupport.h"
+#include "appearance.h"
 #include "forms.h"
 #include "frmaddnode.h"
 #include "frmselect.h"
@@ -132,6 +133,8 @@ void setUpApplication()
     QCoreApplication::setOrganizationName(OrganizationName);
     QCoreApplication::setApplicationVersion(ApplicationVersion);
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the program does: its own font and icon.
+    Appearance::apply();
 }
 
 // The user's road to a filled editor: splash, character "Bob", one batch with prefix A.

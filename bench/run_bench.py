@@ -86,9 +86,12 @@ def startup_figures(build, env, quick):
             if i > 0:
                 samples[key].append((time.perf_counter() - start) * 1e3)
     bare = statistics.median(samples["bare"])
-    return [("start-up to first paint", statistics.median(samples["ours"]), bare, 1.3),
+    label = statistics.median(samples["label"])
+    # Any window with text pays for finding and loading a font; the program is held to
+    # a bare window that shows one label.
+    return [("start-up to first paint", statistics.median(samples["ours"]), label, 1.2),
             # Not a target: how much of a start any text at all costs against the bare window.
-            ("  (bare window + one label)", statistics.median(samples["label"]), bare, None)]
+            ("  (bare window + one label)", label, bare, None)]
 
 
 def memory_figure(build, env, quick):

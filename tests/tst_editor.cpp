@@ -70,6 +70,15 @@ private slots:
     void openRefusesOtherFiles_data();
     void openRefusesOtherFiles();
     void failedStoreLeavesOpenedFileAsItWas();
+    void clickBelowLastRowKeepsSelection_data();
+    void clickBelowLastRowKeepsSelection();
+    void movementKeysSelectWhenNoRowIs_data();
+    void movementKeysSelectWhenNoRowIs();
+    void slowClickIntoValueSelectsText();
+    void enterAndSpacePressFocusedButton_data();
+    void enterAndSpacePressFocusedButton();
+    void enterElsewhereIsInert();
+    void rowsShowWholeTextAsTooltip();
 
 private:
     void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
@@ -782,6 +791,164 @@ void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
     QCOMPARE(itemRows(), (QStringList{u"orphan"_qs, u"kept"_qs}));
     QVERIFY(editor->hasUnsavedRecords());
+}
+
+// A person's click: the press, a pause, then the release.
+static void slowClick(QWidget *control, QPoint local)
+{
+    const QPoint at = inWindow(control, local);
+    QTest::mousePress(windowOf(control), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(windowOf(control), Qt::LeftButton, {}, at, 150);
+}
+
+void tst_Editor::clickBelowLastRowKeepsSelection_data()
+{
+    QTest::addColumn<bool>("inKeys");
+    QTest::newRow("key list") << true;
+    QTest::newRow("text list") << false;
+}
+
+void tst_Editor::clickBelowLastRowKeepsSelection()
+{
+    QFETCH(bool, inKeys);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 1);
+    QCOMPARE(selected(editor->lstItems()), 1);
+
+    ListBox *list = inKeys ? editor->lstKeys() : editor->lstItems();
+    const QRect lastRow = list->visualRect(list->model()->index(2, 0));
+    const QPoint below = list->viewport()->mapTo(list, QPoint(lastRow.center().x(), lastRow.bottom() + 20));
+    QVERIFY(list->viewport()->geometry().contains(below));
+    slowClick(list, below);
+    QCOMPARE(editor->focusWidget(), list);
+    QCOMPARE(selected(editor->lstKeys()), 1);
+    QCOMPARE(selected(editor->lstItems()), 1);
+}
+
+void tst_Editor::movementKeysSelectWhenNoRowIs_data()
+{
+    QTest::addColumn<bool>("afterFailedStore");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        int row;
+    } keys[] = { { "Down", Qt::Key_Down, 0 }, { "Up", Qt::Key_Up, 0 },         { "Home", Qt::Key_Home, 0 },
+                 { "Page Up", Qt::Key_PageUp, 0 }, { "End", Qt::Key_End, 4 },
+                 // All five rows are in sight: the last row of the first page is the last row.
+                 { "Page Down", Qt::Key_PageDown, 4 } };
+    for (const auto &k : keys) {
+        QTest::addRow("after a batch, %s", k.name) << false << int(k.key) << k.row;
+        QTest::addRow("after a failed store, %s", k.name) << true << int(k.key) << k.row;
+    }
+}
+
+void tst_Editor::movementKeysSelectWhenNoRowIs()
+{
+    QFETCH(bool, afterFailedStore);
+    QFETCH(int, key);
+    QFETCH(int, row);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"5"_qs);
+    frmSelect *editor = Forms::editor();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    if (afterFailedStore) {
+        click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+        QCOMPARE(m_ui->messages.size(), 1);
+    }
+    // The key list has the focus, no row is selected, and row 0 at most is the current one.
+    QCOMPARE(editor->focusWidget(), editor->lstKeys());
+    QVERIFY(editor->lstKeys()->currentIndex().row() <= 0);
+    QCOMPARE(selected(editor->lstKeys()), -1);
+
+    GuiTest::key(editor, Qt::Key(key));
+    QCOMPARE(selected(editor->lstKeys()), row);
+    QCOMPARE(selected(editor->lstItems()), row);
+    // With a row selected the keys move on from it.
+    GuiTest::key(editor, Qt::Key_Down);
+    QCOMPARE(selected(editor->lstKeys()), std::min(row + 1, 4));
+}
+
+void tst_Editor::slowClickIntoValueSelectsText()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"2"_qs);
+    frmSelect *editor = Forms::editor();
+    QPlainTextEdit *box = editor->txtValue();
+    box->setPlainText(u"hello there"_qs);
+    const QRect firstLine = box->cursorRect(QTextCursor(box->document()));
+    const QPoint intoText = box->viewport()->mapTo(box, firstLine.center() + QPoint(25, 0));
+
+    // Twice: the second time the press falls into the selection the first one left.
+    for (int round = 0; round < 2; ++round) {
+        clickRow(editor->lstKeys(), round);
+        QCOMPARE(editor->focusWidget(), editor->lstKeys());
+        slowClick(box, intoText);
+        QCOMPARE(editor->focusWidget(), box);
+        QTRY_COMPARE(box->textCursor().selectedText(), u"hello there"_qs);
+        QCOMPARE(box->textCursor().selectionStart(), 0);
+    }
+}
+
+void tst_Editor::enterAndSpacePressFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void tst_Editor::enterAndSpacePressFocusedButton()
+{
+    QFETCH(int, key);
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 1);
+    auto *remove = editor->findChild<QPushButton *>(u"cmdRemove"_qs);
+    // Tab order: lstKeys, txtValue, cmdAdd, cmdRemove.
+    for (int i = 0; i < 3; ++i)
+        GuiTest::key(editor, Qt::Key_Tab);
+    QCOMPARE(editor->focusWidget(), remove);
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    GuiTest::key(editor, Qt::Key(key), modifiers);
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
+    QCOMPARE(keyRows().size(), 2);
+}
+
+void tst_Editor::enterElsewhereIsInert()
+{
+    startWithCharacter(u"bob"_qs);
+    addBatch(u"A"_qs, u"3"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 1);
+    GuiTest::key(editor, Qt::Key_Return);
+    QCOMPARE(editor->mMyDictionary().Count(), 3);
+    QCOMPARE(selected(editor->lstKeys()), 1);
+    QVERIFY(editor->isVisible());
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void tst_Editor::rowsShowWholeTextAsTooltip()
+{
+    startWithCharacter(u"averyveryverylongcharactername"_qs);
+    addBatch(u"A"_qs, u"1"_qs);
+    frmSelect *editor = Forms::editor();
+    clickRow(editor->lstKeys(), 0);
+    const QString text = u"first line\nsecond line "_qs + QString(600, u'x');
+    editor->txtValue()->setPlainText(text);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+
+    const QModelIndex key = editor->lstKeys()->model()->index(0, 0);
+    QCOMPARE(key.data(Qt::ToolTipRole).toString(), u"A0_AVERYVERYVERYLONGCHARACTERNAME_RANDOM__GOOD_F"_qs);
+    // The row itself is cut; its tooltip holds the whole text, line break included.
+    const QModelIndex item = editor->lstItems()->model()->index(0, 0);
+    QVERIFY(item.data(Qt::DisplayRole).toString().size() < text.size());
+    QCOMPARE(item.data(Qt::ToolTipRole).toString(), text);
 }
 
 QTEST_MAIN(tst_Editor)

@@ -44,11 +44,11 @@ struct ControlRow
 const ControlRow Controls[] = {
     { "frmSplash", "picSplash", -1, "QLabel", nullptr, 0, 0, 7935, 6495, 0, nullptr },
 
-    { "frmWho", "frmType", -1, "QGroupBox", nullptr, 360, 120, 2295, 975, 7, "Description" },
+    { "frmWho", "frmType", -1, "FrameBox", nullptr, 360, 120, 2295, 975, 7, "Description" },
     { "frmWho", "Label1", -1, "QLabel", "frmType", 120, 240, 2055, 255, 8, "Character Name" },
     { "frmWho", "txtName", -1, "QLineEdit", "frmType", 120, 480, 2055, 285, 0, "Put the name here." },
     { "frmWho", "chkBoss", -1, "QCheckBox", nullptr, 360, 1200, 2295, 255, 1, "Level Boss" },
-    { "frmWho", "fmeType", -1, "QGroupBox", nullptr, 1560, 1680, 2055, 1335, 5, "Encounter Type" },
+    { "frmWho", "fmeType", -1, "FrameBox", nullptr, 1560, 1680, 2055, 1335, 5, "Encounter Type" },
     { "frmWho", "Option1", 0, "QRadioButton", "fmeType", 120, 240, 1575, 255, 2, "Good" },
     { "frmWho", "Option1", 1, "QRadioButton", "fmeType", 120, 600, 1575, 255, 3, "Bad" },
     { "frmWho", "Option1", 2, "QRadioButton", "fmeType", 120, 960, 1575, 255, 4, "Neutral" },
@@ -57,7 +57,7 @@ const ControlRow Controls[] = {
     { "frmAddnode", "lblName", -1, "QLabel", nullptr, 120, 120, 2415, 255, 12, "Name" },
     { "frmAddnode", "lblBoss", -1, "QLabel", nullptr, 120, 480, 2415, 255, 13, "Boss" },
     { "frmAddnode", "lblEnc", -1, "QLabel", nullptr, 120, 840, 2415, 255, 14, "EncounterType" },
-    { "frmAddnode", "fmeSituation", -1, "QGroupBox", nullptr, 120, 1200, 2295, 1815, 0, "Situation" },
+    { "frmAddnode", "fmeSituation", -1, "FrameBox", nullptr, 120, 1200, 2295, 1815, 0, "Situation" },
     { "frmAddnode", "Option1", 0, "QRadioButton", "fmeSituation", 240, 240, 1815, 255, 1, "Random" },
     { "frmAddnode", "Option1", 1, "QRadioButton", "fmeSituation", 240, 480, 1815, 255, 2, "Greet" },
     { "frmAddnode", "Option1", 2, "QRadioButton", "fmeSituation", 240, 720, 1815, 255, 3, "Quest" },
@@ -112,7 +112,7 @@ QString controlKey(const QWidget *widget)
 
 bool takesFocus(const char *className)
 {
-    return qstrcmp(className, "QLabel") != 0 && qstrcmp(className, "QGroupBox") != 0;
+    return qstrcmp(className, "QLabel") != 0 && qstrcmp(className, "FrameBox") != 0;
 }
 
 // A window built from its table the way the windows build themselves.
@@ -616,8 +616,9 @@ void tst_FormLayout::helpTextIsExact()
 
 void tst_FormLayout::splashPicture()
 {
-    QImageReader reader(u":/images/splash.jpg"_qs);
-    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    // Raw pixels, read at start-up without decoding.
+    QImageReader reader(u":/images/splash.ppm"_qs);
+    QCOMPARE(reader.format(), QByteArray("ppm"));
     QCOMPARE(reader.size(), QSize(529, 432));
     QCOMPARE(reader.imageFormat(), QImage::Format_RGB32);
 
@@ -625,6 +626,8 @@ void tst_FormLayout::splashPicture()
     auto *picture = splash.client.findChild<QLabel *>(u"picSplash"_qs);
     QVERIFY(picture);
     QCOMPARE(picture->pixmap().size(), QSize(529, 432));
+    // Read without an image reader, pixel for pixel what one reads.
+    QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32), reader.read());
     QVERIFY(!picture->hasScaledContents());
     QCOMPARE(picture->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }

@@ -168,6 +168,9 @@ struct FormBehaviour::Private
     // The control that lost the focus to another window or a popup; its next gain of
     // focus by reactivation is not a new visit.
     QPointer<QWidget> leftForOtherWindow;
+    // A text box that a press has just focused: its action runs again once the
+    // click's release is through.
+    QPointer<QWidget> focusedByPress;
     bool windowShortcutsWin = false;
     bool messageOpen = false;
     bool swallowRestOfClick = false;
@@ -177,6 +180,7 @@ struct FormBehaviour::Private
 
     void focusChanged(QWidget *widget, const QFocusEvent *event);
     void runFocusAction(QWidget *widget);
+    void clickReleased();
     bool keyPressed(QObject *watched, QKeyEvent *event);
     bool refuseText(QLineEdit *field, records::KeyField wording, QStringView text);
     bool inputMethodCommits(QObject *watched, const QInputMethodEvent *event);
@@ -228,7 +232,10 @@ void FormBehaviour::Private::focusChanged(QWidget *widget, const QFocusEvent *ev
         // The press that gave the focus goes on to place the caret, which would undo
         // what the action did to the selection; do it again once the press is through.
         // Other controls keep what the press does (a list selects the clicked row).
+        // The release can come much later, as a person clicks, and a text box moves the
+        // caret on it when the press fell inside a selection (it might have been a drag).
         QPointer<QWidget> clicked(widget);
+        focusedByPress = clicked;
         QMetaObject::invokeMethod(
             q,
             [this, clicked] {
@@ -237,6 +244,21 @@ void FormBehaviour::Private::focusChanged(QWidget *widget, const QFocusEvent *ev
             },
             Qt::QueuedConnection);
     }
+}
+
+void FormBehaviour::Private::clickReleased()
+{
+    QPointer<QWidget> clicked = focusedByPress;
+    focusedByPress = nullptr;
+    if (!clicked)
+        return;
+    QMetaObject::invokeMethod(
+        q,
+        [this, clicked] {
+            if (clicked && form->focusWidget() == clicked)
+                runFocusAction(clicked);
+        },
+        Qt::QueuedConnection);
 }
 
 void FormBehaviour::Private::runFocusAction(QWidget *widget)
@@ -541,8 +563,10 @@ bool FormBehaviour::eventFilter(QObject *watched, QEvent *event)
                 return vetoed;
             }
             const bool swallow = d->swallowRestOfClick;
-            if (event->type() == QEvent::MouseButtonRelease)
+            if (event->type() == QEvent::MouseButtonRelease) {
                 d->swallowRestOfClick = false;
+                d->clickReleased();
+            }
             return swallow;
         }
         if (event->type() == QEvent::MouseButtonPress && !d->bars.isEmpty())

@@ -1,23 +1,32 @@
 #include "formlayout.h"
 
+#include "accessibility.h"
+#include "appearance.h"
 #include "formbehaviour.h"
+#include "framebox.h"
 #include "listbox.h"
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QGroupBox>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <limits>
 
 // A layout table is UTF-8 text, one row per line, fields separated by tabs;
@@ -32,6 +41,9 @@
 //   item    menu name shortcut|- "caption"
 //   command name "caption"
 //   timer|dialog name setting "value"
+//   buddy   label field           the label names the field (its caption is the
+//                                 field's accessible name)
+//   name    control "name"        a control's accessible name where no label names it
 //
 // Lengths are twips; container - is the client area, else a frame's name.
 
@@ -113,6 +125,138 @@ int number(const Row &row, const QString &form, qsizetype field)
     return value;
 }
 
+// Enter presses the focused button, as Space does: no button is a window's
+// default button, so Enter on anything else does nothing.
+class EnterPressesButton final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+};
+
+EnterPressesButton *enterPressesButton()
+{
+    static QPointer<EnterPressesButton> filter;
+    if (!filter)
+        filter = new EnterPressesButton(qApp);
+    return filter;
+}
+
+// Drop-downs are windows of their own and take no font from the bar; this
+// gives them the forms' font, also to those made later (the bar's overflow
+// menu, submenus added by the windows).
+class MenuFont final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void follow(QWidget *menuOrBar)
+    {
+        menuOrBar->installEventFilter(this);
+        for (QMenu *menu : menuOrBar->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+            menu->setFont(Appearance::formFont());
+            follow(menu);
+        }
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child())) {
+                menu->setFont(Appearance::formFont());
+                follow(menu);
+            }
+        }
+        return false;
+    }
+};
+
+MenuFont *menuFont()
+{
+    static QPointer<MenuFont> filter;
+    if (!filter)
+        filter = new MenuFont(qApp);
+    return filter;
+}
+
+// A caption as a name: without the blanks around it and a final colon.
+QString nameFromCaption(const QString &caption)
+{
+    QString name = caption.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+// A binary PPM picture (P6, 8 bits a channel) read straight from its bytes:
+// the splash is on screen at start-up, and an image reader would first look
+// through every image format plugin. A null image for anything else.
+QImage rawPicture(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    // "P6", width, height, maximum value, each after white space, then one blank.
+    qsizetype at = 2;
+    int fields[3] = {};
+    for (int &field : fields) {
+        while (at < bytes.size() && std::isspace(uchar(bytes.at(at))))
+            ++at;
+        const qsizetype start = at;
+        while (at < bytes.size() && std::isdigit(uchar(bytes.at(at))))
+            ++at;
+        bool ok = false;
+        field = bytes.mid(start, at - start).toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    const auto [width, height, maximum] = fields;
+    const qsizetype lineBytes = qsizetype(width) * 3;
+    ++at;
+    if (!bytes.startsWith("P6") || maximum != 255 || width <= 0 || height <= 0
+        || bytes.size() - at != lineBytes * height)
+        return {};
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bytes.constData() + at + y * lineBytes, size_t(lineBytes));
+    return image;
+}
+
+QPixmap readPicture(const QString &file)
+{
+    const QImage raw = file.endsWith(u".ppm"_qs) ? rawPicture(file) : QImage();
+    return raw.isNull() ? QPixmap(file) : QPixmap::fromImage(raw);
+}
+
+// The picture file, or its twice-as-large version (name@2x, in any picture
+// format) on a screen with more than one device pixel per point; shown at the
+// same size either way.
+QPixmap pictureFor(const QString &file)
+{
+    if (qApp->devicePixelRatio() > 1.0) {
+        const QFileInfo info(file);
+        const QStringList large = info.dir().entryList({info.completeBaseName() + u"@2x.*"_qs}, QDir::Files);
+        QPixmap picture = large.isEmpty() ? QPixmap() : readPicture(info.dir().filePath(large.first()));
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(2.0);
+            return picture;
+        }
+    }
+    return readPicture(file);
+}
+
 struct Control
 {
     QWidget *widget = nullptr;
@@ -131,7 +275,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         return label;
     }
     if (kind == u"frame")
-        return new QGroupBox(text, parent);
+        return new FrameBox(text, parent);
     if (kind == u"textbox") {
         auto *box = new QLineEdit(text, parent);
         // Qt cuts text at 32767 characters by default, pasted text without a word;
@@ -155,6 +299,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         auto *button = new QPushButton(text, parent);
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->installEventFilter(enterPressesButton());
         return button;
     }
     if (kind == u"checkbox")
@@ -166,7 +311,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         picture->setScaledContents(false);
         if (!pictureFile.isEmpty())
-            picture->setPixmap(QPixmap(pictureFile));
+            picture->setPixmap(pictureFor(pictureFile));
         return picture;
     }
     return nullptr;
@@ -182,6 +327,9 @@ int twipsToPixels(int twips)
 FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar *menuBar)
 {
     FormLayout layout;
+    // The layouts are measured for the forms' own font, whatever the desktop's is.
+    clientArea->window()->setFont(Appearance::formFont());
+    Accessibility::install();
     QHash<QString, QWidget *> frames;
     QHash<QString, QMenu *> menus;
     QList<Control> controls;
@@ -228,6 +376,22 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
                 QAction *action = menuBar->addAction(text);
                 action->setObjectName(row.fields.at(1));
             }
+        } else if (kind == u"buddy") {
+            if (row.fields.size() != 3 || row.hasText)
+                badTable(form, row.line, "buddy: label field");
+            auto *label = clientArea->findChild<QLabel *>(row.fields.at(1));
+            QWidget *field = clientArea->findChild<QWidget *>(row.fields.at(2));
+            if (!label || !field)
+                badTable(form, row.line, "buddy of an unknown control");
+            label->setBuddy(field);
+            field->setAccessibleName(nameFromCaption(label->text()));
+        } else if (kind == u"name") {
+            if (row.fields.size() != 2 || !row.hasText)
+                badTable(form, row.line, "name: control \"name\"");
+            QWidget *control = clientArea->findChild<QWidget *>(row.fields.at(1));
+            if (!control)
+                badTable(form, row.line, "name of an unknown control");
+            control->setAccessibleName(text);
         } else if (kind == u"timer" || kind == u"dialog") {
             if (row.fields.size() != 3 || !row.hasText)
                 badTable(form, row.line, "timer or dialog: name setting \"value\"");
@@ -275,6 +439,9 @@ FormLayout buildFormControls(const QString &form, QWidget *clientArea, QMenuBar 
             controls.append({ widget, number(row, form, 7) });
         }
     }
+
+    if (menuBar)
+        menuFont()->follow(menuBar);
 
     std::stable_sort(controls.begin(), controls.end(),
                      [](const Control &a, const Control &b) { return a.tab < b.tab; });

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "appearance.h"
 #include "formlayout.h"
 #include "frmaddnode.h"
 #include "frmhelp.h"
@@ -240,7 +241,7 @@ void applyWindowLayout(QWidget *window, const FormLayout &layout)
     if (layout.frameless)
         window->setWindowFlag(Qt::FramelessWindowHint);
     if (layout.hasIcon)
-        window->setWindowIcon(QIcon(u":/images/cindral.ico"_qs));
+        window->setWindowIcon(Appearance::programIcon());
     window->resize(layout.clientSize);
 }
 

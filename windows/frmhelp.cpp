@@ -21,6 +21,8 @@ frmHelp::frmHelp()
     m_cmdOk = findChild<QPushButton *>(u"cmdOk"_qs);
 
     m_txtHelp->setReadOnly(true);
+    // The help's line breaks are hard breaks; the box shows each line as one row.
+    m_txtHelp->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_txtHelp->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     connect(m_cmdOk, &QPushButton::clicked, this, &frmHelp::returnToEditor);

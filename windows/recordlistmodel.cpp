@@ -35,6 +35,13 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
                                                     : m_store.itemAt(index.row());
     if (role == RecordRole)
         return value;
+    if (role == Qt::ToolTipRole) {
+        // The whole key or text, for a row too long for its list, with its line
+        // breaks as such; only a text longer than any screen shows is cut.
+        constexpr qsizetype TipLength = 4096;
+        QString whole = value.size() > TipLength ? value.first(TipLength) + u'\u2026' : value;
+        return whole.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
+    }
     if (role != Qt::DisplayRole)
         return {};
     // A row shows one line of what fits on a screen: laying out a pasted

@@ -1,7 +1,8 @@
-// Draws the program's pictures: the splash picture, the icon (four images,
-// written as a classic BMP-in-ICO file because Qt's ico writer can write
-// neither palette images nor several images in one file) and two PNGs of the
-// icon for desktop integration. The output is committed; run this only when
+// Draws the program's pictures: the splash picture (also at twice the size for
+// screens with two device pixels per point), the icon (four images, written as a
+// classic BMP-in-ICO file because Qt's ico writer can write neither palette
+// images nor several images in one file), and the icon as PNGs in every size a
+// desktop asks for plus an SVG. The output is committed; run this only when
 // the art changes:  makeart <images folder>
 
 #include <QColor>
@@ -24,8 +25,8 @@ namespace {
 
 constexpr QSize SplashSize(529, 432);
 
-// The emblem: a speech bubble with three lines of "text", filling `box`.
-void drawEmblem(QPainter &p, const QRectF &box, const QColor &fill, const QColor &ink, qreal outline)
+// The emblem's outline: a speech bubble with its tail, filling `box`.
+QPainterPath bubblePath(const QRectF &box)
 {
     const qreal w = box.width();
     const qreal h = box.height();
@@ -49,34 +50,59 @@ void drawEmblem(QPainter &p, const QRectF &box, const QColor &fill, const QColor
     path.lineTo(bubble.left(), bubble.top() + r);
     path.arcTo(QRectF(bubble.left(), bubble.top(), 2 * r, 2 * r), 180, -90);
     path.closeSubpath();
-
-    p.setPen(QPen(ink, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(fill);
-    p.drawPath(path);
-
-    p.setPen(QPen(ink, qMax(1.0, h * 0.075), Qt::SolidLine, Qt::RoundCap));
-    const qreal x0 = bubble.left() + w * 0.18;
-    const qreal lengths[] = { 0.56, 0.44, 0.30 };
-    for (int i = 0; i < 3; ++i) {
-        const qreal y = bubble.top() + bubble.height() * (0.28 + 0.22 * i);
-        p.drawLine(QPointF(x0, y), QPointF(x0 + w * lengths[i], y));
-    }
+    return path;
 }
 
-QImage drawSplash()
+// The three lines of "text" in the bubble, as (start, end) pairs.
+QList<QLineF> textLines(const QRectF &box)
 {
-    QImage image(SplashSize, QImage::Format_RGB32);
+    const qreal w = box.width();
+    const qreal h = box.height();
+    const QRectF bubble(box.left() + w * 0.06, box.top() + h * 0.08, w * 0.88, h * 0.62);
+    const qreal x0 = bubble.left() + w * 0.18;
+    const qreal lengths[] = { 0.56, 0.44, 0.30 };
+    QList<QLineF> lines;
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = bubble.top() + bubble.height() * (0.28 + 0.22 * i);
+        lines.append(QLineF(QPointF(x0, y), QPointF(x0 + w * lengths[i], y)));
+    }
+    return lines;
+}
+
+qreal textLineWidth(const QRectF &box)
+{
+    return qMax(1.0, box.height() * 0.075);
+}
+
+// The emblem: a speech bubble with three lines of "text", filling `box`.
+void drawEmblem(QPainter &p, const QRectF &box, const QColor &fill, const QColor &ink, qreal outline)
+{
+    p.setPen(QPen(ink, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(fill);
+    p.drawPath(bubblePath(box));
+
+    p.setPen(QPen(ink, textLineWidth(box), Qt::SolidLine, Qt::RoundCap));
+    for (const QLineF &line : textLines(box))
+        p.drawLine(line);
+}
+
+// The splash picture at `scale` times its size, drawn at that resolution
+// rather than enlarged, for screens with more pixels per point.
+QImage drawSplash(int scale)
+{
+    QImage image(SplashSize * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = image.width();
-    const qreal h = image.height();
+    p.scale(scale, scale);
+    const qreal w = SplashSize.width();
+    const qreal h = SplashSize.height();
 
     QLinearGradient sky(0, 0, 0, h);
     sky.setColorAt(0.0, QColor(0x1b, 0x1f, 0x4a));
     sky.setColorAt(0.45, QColor(0x5a, 0x3b, 0x78));
     sky.setColorAt(0.72, QColor(0xd9, 0x73, 0x5b));
     sky.setColorAt(1.0, QColor(0xf6, 0xc1, 0x6e));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRectF(0, 0, w, h), sky);
 
     // Fixed seed: the same picture on every run.
     QRandomGenerator stars(1101);
@@ -92,7 +118,7 @@ QImage drawSplash()
     sun.setColorAt(0.0, QColor(255, 236, 180, 230));
     sun.setColorAt(0.25, QColor(255, 200, 120, 120));
     sun.setColorAt(1.0, QColor(255, 180, 100, 0));
-    p.fillRect(image.rect(), sun);
+    p.fillRect(QRectF(0, 0, w, h), sun);
 
     const QColor hills[] = { QColor(0x4a, 0x2c, 0x4f), QColor(0x33, 0x20, 0x3d), QColor(0x1e, 0x15, 0x29) };
     for (int layer = 0; layer < 3; ++layer) {
@@ -141,7 +167,7 @@ QImage drawIcon(int size, const QColor &fill)
     QPainter p(&image);
     // Small palette images read better with hard edges.
     p.setRenderHint(QPainter::Antialiasing, size > 16);
-    drawEmblem(p, QRectF(0, 0, size, size), fill, QColor(0x00, 0x00, 0x80), size > 16 ? 2.0 : 1.0);
+    drawEmblem(p, QRectF(0, 0, size, size), fill, QColor(0x00, 0x00, 0x80), size > 16 ? qMax(2.0, size / 32.0) : 1.0);
     return image;
 }
 
@@ -313,6 +339,47 @@ bool saveImage(const QImage &image, const QString &path, int quality = -1)
     return false;
 }
 
+QString svgNumber(qreal value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// The icon as a scalable picture: the same outline and lines as the drawn
+// sizes, in a 256-unit box.
+QByteArray iconSvg()
+{
+    const QRectF box(0, 0, 256, 256);
+    const QPainterPath path = bubblePath(box);
+    QString d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            d += u"M"_qs + svgNumber(e.x) + u' ' + svgNumber(e.y);
+        } else if (e.isLineTo()) {
+            d += u" L"_qs + svgNumber(e.x) + u' ' + svgNumber(e.y);
+        } else if (e.isCurveTo()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            d += u" C"_qs + svgNumber(e.x) + u' ' + svgNumber(e.y) + u' ' + svgNumber(c2.x) + u' '
+                + svgNumber(c2.y) + u' ' + svgNumber(end.x) + u' ' + svgNumber(end.y);
+            i += 2;
+        }
+    }
+    d += u" Z"_qs;
+    QString svg = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                  "  <path d=\"%1\" fill=\"#ffff80\" stroke=\"#000080\" stroke-width=\"8\" "
+                  "stroke-linejoin=\"round\"/>\n"_qs.arg(d);
+    for (const QLineF &line : textLines(box)) {
+        svg += u"  <line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#000080\" stroke-width=\"%5\" "
+               "stroke-linecap=\"round\"/>\n"_qs
+                   .arg(svgNumber(line.x1()), svgNumber(line.y1()), svgNumber(line.x2()), svgNumber(line.y2()),
+                        svgNumber(textLineWidth(box)));
+    }
+    svg += u"</svg>\n"_qs;
+    return svg.toUtf8();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -324,7 +391,11 @@ int main(int argc, char *argv[])
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
 
-    bool ok = saveImage(drawSplash(), dir.filePath(QStringLiteral("splash.jpg")), 92);
+    // Raw pixels (binary PPM): the splash is on screen at start-up, and reading raw
+    // pixels costs next to nothing where decoding a JPEG costs milliseconds. The
+    // large one, read only on screens that need it, stays small as a JPEG.
+    bool ok = saveImage(drawSplash(1), dir.filePath(QStringLiteral("splash.ppm")));
+    ok = saveImage(drawSplash(2), dir.filePath(QStringLiteral("splash@2x.jpg")), 92) && ok;
 
     // The 16-colour images take the palette's own yellow; the pale one would turn white.
     const QColor paleYellow(0xff, 0xff, 0x80);
@@ -334,8 +405,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "makeart: cannot write cindral.ico\n");
         ok = false;
     }
-    // The PNGs show the 256-colour images, as the desktop shows the icon.
-    ok = saveImage(withMask(images.at(1)), dir.filePath(QStringLiteral("cindral-16.png"))) && ok;
-    ok = saveImage(withMask(images.at(3)), dir.filePath(QStringLiteral("cindral-32.png"))) && ok;
+
+    // The program's window icon and the desktop's: every size a desktop asks for,
+    // the two smallest as the 256-colour images above, and a scalable one.
+    QDir(dir.filePath(QStringLiteral("icons"))).mkpath(QStringLiteral("."));
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+        const QImage image = size == 16 ? withMask(images.at(1))
+            : size == 32                ? withMask(images.at(3))
+                                        : drawIcon(size, paleYellow);
+        ok = saveImage(image, dir.filePath(QStringLiteral("icons/%1.png").arg(size))) && ok;
+    }
+    if (!writeFile(dir.filePath(QStringLiteral("icons/cindral.svg")), iconSvg())) {
+        std::fprintf(stderr, "makeart: cannot write icons/cindral.svg\n");
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

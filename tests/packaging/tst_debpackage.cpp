@@ -109,7 +109,14 @@ void TestDebPackage::installsExactlyTheseFiles()
         u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
         u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
         u"usr/share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/22x22/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/24x24/apps/"_s + appId + u".png"_s,
         u"usr/share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/48x48/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/64x64/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/128x128/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/256x256/apps/"_s + appId + u".png"_s,
+        u"usr/share/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s,
         u"usr/share/metainfo/"_s + appId + u".metainfo.xml"_s,
     };
     if (CINDRAL_MANUAL_PAGE) {

@@ -5,6 +5,7 @@
 #include "contact.h"
 #include "version/version.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ private slots:
     void programIsExecutable();
     void icons_data();
     void icons();
+    void scalableIcon();
     void desktopEntry_data();
     void desktopEntry();
     void metainfo_data();
@@ -52,7 +54,14 @@ void TestInstall::installsExactlyTheseFiles()
         u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
         u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
         u"share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/22x22/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/24x24/apps/"_s + appId + u".png"_s,
         u"share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/48x48/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/64x64/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/128x128/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/256x256/apps/"_s + appId + u".png"_s,
+        u"share/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s,
         u"share/metainfo/"_s + appId + u".metainfo.xml"_s,
     };
     if (CINDRAL_MANUAL_PAGE) {
@@ -74,8 +83,8 @@ void TestInstall::programIsExecutable()
 void TestInstall::icons_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("16 pixels") << 16;
-    QTest::newRow("32 pixels") << 32;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d pixels", size) << size;
 }
 
 void TestInstall::icons()
@@ -84,6 +93,17 @@ void TestInstall::icons()
     QImageReader icon(installed(u"share/icons/hicolor/%1x%1/apps/"_s.arg(size) + appId + u".png"_s));
     QCOMPARE(icon.format(), QByteArray("png"));
     QCOMPARE(icon.size(), QSize(size, size));
+}
+
+void TestInstall::scalableIcon()
+{
+    QFile svg(installed(u"share/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.startsWith("<?xml"));
+    QVERIFY(text.contains("<svg xmlns=\"http://www.w3.org/2000/svg\""));
+    QVERIFY(text.contains("viewBox=\"0 0 256 256\""));
+    QVERIFY(text.trimmed().endsWith("</svg>"));
 }
 
 void TestInstall::desktopEntry_data()
