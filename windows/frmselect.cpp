@@ -1,5 +1,6 @@
 #include "frmselect.h"
 
+#include "editorextras.h"
 #include "formbehaviour.h"
 #include "formlayout.h"
 #include "forms.h"
@@ -106,6 +107,8 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    // Commands beyond the designed ones, after them in their menus.
+    EditorExtras::install(this);
 
     Forms::centreOnScreen(this);
 }
