@@ -7,6 +7,7 @@
 #include "nodekeys.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
+#include "speechstats.h"
 
 #include <QByteArray>
 #include <QString>
@@ -123,8 +124,38 @@ void plainWriteFsyncRename(benchmark::State &state)
     }
 }
 
+// The statistics window's counting: every key read back into its parts, every
+// text measured, and the counts per character and situation.
+void storeSpeechStats(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        const records::SpeechStats stats = records::ComputeSpeechStats(store);
+        benchmark::DoNotOptimize(stats.total.words);
+    }
+}
+
+// The least any count over the records must do: read every character of every
+// key and text once.
+void plainPassOverStrings(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        qsizetype blanks = 0;
+        for (int position = 0; position < store.Count(); ++position) {
+            for (const QString *string : {&store.keyAt(position), &store.itemAt(position)}) {
+                for (const QChar c : *string)
+                    blanks += c == u' ';
+            }
+        }
+        benchmark::DoNotOptimize(blanks);
+    }
+}
+
 } // namespace
 
+BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainPassOverStrings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace records {
 
 namespace {
@@ -44,17 +46,32 @@ bool splitHead(QStringView head, NodeKeyParts &parts)
     return false;
 }
 
-void count(SpeechCounts &counts, bool empty, const TextMeasure *measure, bool over)
+// True when the first run of digits that an underscore follows ends `head`:
+// then a key made of `head` and a known rest splits where that rest begins.
+bool numberEnds(QStringView head)
 {
-    ++counts.records;
-    if (empty) {
-        ++counts.empty;
-        return;
+    const qsizetype size = head.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!isDigit(head[i]))
+            continue;
+        qsizetype end = i;
+        while (end < size && isDigit(head[end]))
+            ++end;
+        if (end < size && head[end] == u'_')
+            return end + 1 == size;
+        i = end;
     }
-    ++counts.filled;
-    counts.words += measure->words;
-    counts.characters += measure->characters;
-    counts.overLimits += over;
+    return false;
+}
+
+void add(SpeechCounts &to, const SpeechCounts &counts)
+{
+    to.records += counts.records;
+    to.empty += counts.empty;
+    to.filled += counts.filled;
+    to.overLimits += counts.overLimits;
+    to.words += counts.words;
+    to.characters += counts.characters;
 }
 
 } // namespace
@@ -100,56 +117,74 @@ SpeechStats ComputeSpeechStats(const SpeechDictionary &store, const BoxLimits &l
     for (const QStringView word : SituationWords)
         stats.situations.push_back({word.toString(), {}});
 
-    // Neighbouring records mostly belong to one character: the last one is
-    // compared first, and the table is asked only when the character changes.
+    // Neighbouring records mostly belong to one batch: keys that differ only in
+    // their number share everything from the name on. That rest of the last
+    // node key is compared first, and only a new rest is read part by part.
+    // The records of such a run are counted together and added to their
+    // character and situation when the run ends.
     QHash<QString, int> characterIndex;
-    QStringView lastName;
-    bool lastBoss = false;
-    QStringView lastEncounter;
-    int lastCharacter = -1;
+    QStringView lastRest;
+    int runCharacter = -1; // -1: the run is of other keys
+    int runSituation = -1;
+    SpeechCounts run;
+    const auto endRun = [&] {
+        if (runCharacter < 0) {
+            add(stats.otherKeys, run);
+        } else {
+            add(stats.characters[std::size_t(runCharacter)].counts, run);
+            add(stats.situations[std::size_t(runSituation)].counts, run);
+        }
+        add(stats.total, run);
+        run = {};
+    };
 
     const bool judge = limits.any();
     for (int position = 0; position < store.Count(); ++position) {
-        const QString &text = store.itemAt(position);
-        const bool empty = text == EmptyNodeText;
-        TextMeasure measure;
-        bool over = false;
-        if (!empty) {
-            measure = MeasureText(text);
-            over = judge && JudgeLimits(measure, limits).over();
+        const QStringView key = store.keyAt(position);
+        const qsizetype restSize = lastRest.size();
+        const bool sameRest = restSize > 0 && key.size() > restSize
+            && std::memcmp(key.data() + (key.size() - restSize), lastRest.data(),
+                           std::size_t(restSize) * sizeof(QChar)) == 0
+            && numberEnds(key.chopped(restSize));
+        if (!sameRest) {
+            endRun();
+            const std::optional<NodeKeyParts> parts = ParseNodeKey(key);
+            if (!parts) {
+                lastRest = {};
+                runCharacter = -1;
+            } else {
+                lastRest = key.sliced(parts->name.data() - key.data());
+                runSituation = int(std::find(SituationWords.begin(), SituationWords.end(), parts->situation)
+                                   - SituationWords.begin());
+                QString title = parts->name.toString();
+                if (parts->boss)
+                    title += u"_BOSS";
+                title.append(u" (").append(parts->encounterType).append(u')');
+                const auto found = characterIndex.constFind(title);
+                if (found != characterIndex.cend()) {
+                    runCharacter = *found;
+                } else {
+                    runCharacter = int(stats.characters.size());
+                    characterIndex.insert(title, runCharacter);
+                    stats.characters.push_back({title, {}});
+                }
+            }
         }
-        count(stats.total, empty, &measure, over);
 
-        const std::optional<NodeKeyParts> parts = ParseNodeKey(store.keyAt(position));
-        if (!parts) {
-            count(stats.otherKeys, empty, &measure, over);
+        const QString &text = store.itemAt(position);
+        ++run.records;
+        if (text.size() == EmptyNodeText.size()
+            && std::memcmp(text.constData(), EmptyNodeText.data(), sizeof(char16_t) * EmptyNodeText.size()) == 0) {
+            ++run.empty;
             continue;
         }
-        const auto situation = std::find(SituationWords.begin(), SituationWords.end(),
-                                         parts->situation);
-        count(stats.situations[std::size_t(situation - SituationWords.begin())].counts, empty,
-              &measure, over);
-
-        if (lastCharacter < 0 || parts->name != lastName || parts->boss != lastBoss
-            || parts->encounterType != lastEncounter) {
-            QString title = parts->name.toString();
-            if (parts->boss)
-                title += u"_BOSS";
-            title.append(u" (").append(parts->encounterType).append(u')');
-            const auto found = characterIndex.constFind(title);
-            if (found != characterIndex.cend()) {
-                lastCharacter = *found;
-            } else {
-                lastCharacter = int(stats.characters.size());
-                characterIndex.insert(title, lastCharacter);
-                stats.characters.push_back({title, {}});
-            }
-            lastName = parts->name;
-            lastBoss = parts->boss;
-            lastEncounter = parts->encounterType;
-        }
-        count(stats.characters[std::size_t(lastCharacter)].counts, empty, &measure, over);
+        const TextMeasure measure = MeasureText(text);
+        ++run.filled;
+        run.words += measure.words;
+        run.characters += measure.characters;
+        run.overLimits += judge && JudgeLimits(measure, limits).over();
     }
+    endRun();
     return stats;
 }
 

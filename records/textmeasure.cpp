@@ -22,6 +22,26 @@ TextMeasure MeasureText(QStringView text)
     TextMeasure measure;
     const char16_t *s = text.utf16();
     const qsizetype size = text.size();
+
+    // Most texts are one line: then only the words need counting, a word
+    // starting wherever a character that is no blank follows a blank. Kept free
+    // of branches, so that the compiler can run it over many characters at once.
+    qsizetype breaks = 0;
+    qsizetype starts = size > 0 && s[0] != u' ' && s[0] != u'\t';
+    breaks += size > 0 && (s[0] == u'\\' || s[0] == u'\r' || s[0] == u'\n');
+    for (qsizetype i = 1; i < size; ++i) {
+        const char16_t c = s[i];
+        const char16_t before = s[i - 1];
+        breaks += (c == u'\\') | (c == u'\r') | (c == u'\n');
+        starts += (c != u' ') & (c != u'\t') & ((before == u' ') | (before == u'\t'));
+    }
+    if (breaks == 0) {
+        measure.characters = int(size);
+        measure.longestLine = int(size);
+        measure.words = int(starts);
+        return measure;
+    }
+
     int line = 0;
     bool inWord = false;
     for (qsizetype i = 0; i < size;) {
