@@ -653,7 +653,7 @@ void tst_Editor::openReplacesRecords()
     key(editor, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(m_ui->dialogTitles.last(), u"Open Speech File"_qs);
-    QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt)"_qs);
+    QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt);;All Files (*)"_qs);
     QCOMPARE(keyRows(), (QStringList{u"Q0_ANN_DIE__GOOD_F"_qs, u"Q1_ANN_DIE__GOOD_F"_qs}));
     QCOMPARE(itemRows(), (QStringList{u"farewell\r\nfor now"_qs, u"\u201chi\u201d"_qs}));
     QCOMPARE(selected(editor->lstKeys()), -1);
@@ -687,7 +687,7 @@ void tst_Editor::openAsksAboutUnsavedRecords()
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
     m_ui->openPaths.enqueue(other);
     key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
+    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before opening another file?"_qs});
     QCOMPARE(keyRows(), opened ? QStringList{u"K"_qs}
                                : (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs}));
     QCOMPARE(QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)), saved);

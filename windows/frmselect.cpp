@@ -84,7 +84,8 @@ frmSelect::frmSelect()
     onClick("cmdRemoveAll", [this] { cmdRemoveAll_Click(); });
     onClick("cmdAddEm", [this] {
         Forms::hide(this);
-        Forms::show(Forms::addnode());
+        // Records opened from a file name no character: ask for one before any key is made.
+        Forms::show(Forms::characterNamed() ? static_cast<QWidget *>(Forms::addnode()) : Forms::who());
     });
     onClick("cmdNewGuy", [this] {
         Forms::hide(this);

@@ -63,6 +63,7 @@ void frmWho::cmdDone_Click()
         }
     }
 
+    Forms::markCharacterNamed();
     Forms::hide(this);
     Forms::show(Forms::addnode());
 }

@@ -45,38 +45,56 @@ bool SaveSpeechFile()
     return false;
 }
 
-void OpenSpeechFile()
-{
-    if (!Forms::settleUnsavedRecords())
-        return;
-    frmSelect *editor = Forms::editor();
-    SaveFileDialog &saveDialog = editor->dlgTextFile();
-    const std::optional<QString> path = uiServices().openFileName(
-        editor, editor->openDialogTitle(), saveDialog.fileName(), saveDialog.nameFilter());
-    if (!path)
-        return;
+namespace {
 
-    const records::ReadResult read = records::ReadSpeechFile(*path);
+// Reads a speech file and puts its records in place of the store's; the
+// reasons a file is refused go to the user.
+bool loadSpeechFile(const QString &path)
+{
+    const records::ReadResult read = records::ReadSpeechFile(path);
     switch (read.status) {
     case records::ReadResult::Status::Read:
         break;
     case records::ReadResult::Status::NotASpeechFile:
         UserMessage(u"The file is not a speech file: line %1: %2."_qs.arg(read.line).arg(read.problem));
-        return;
+        return false;
     case records::ReadResult::Status::ReadFailed:
         UserMessage(u"The speech file could not be opened: %1"_qs.arg(read.problem));
-        return;
+        return false;
     }
 
+    frmSelect *editor = Forms::editor();
     records::SpeechDictionary &store = editor->mMyDictionary();
     store.RemoveAll();
     for (const auto &[key, text] : read.records)
         store.Add(key, text);
     editor->ListKeys();
     editor->ListItems();
-    saveDialog.setFileName(*path);
+    editor->dlgTextFile().setFileName(path);
     editor->markSaved();
-    Forms::show(editor);
+    // A file dropped on the character or add-node window moves the user on to its records.
+    Forms::handOverTo(editor);
+    return true;
+}
+
+} // namespace
+
+void OpenSpeechFile()
+{
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Opening))
+        return;
+    frmSelect *editor = Forms::editor();
+    const SaveFileDialog &saveDialog = editor->dlgTextFile();
+    const std::optional<QString> path = uiServices().openFileName(
+        editor, editor->openDialogTitle(), saveDialog.fileName(),
+        saveDialog.nameFilter() + u";;All Files (*)"_qs);
+    if (path)
+        loadSpeechFile(*path);
+}
+
+bool OpenSpeechFile(const QString &path)
+{
+    return Forms::settleUnsavedRecords(Forms::LeavingRecords::Opening) && loadSpeechFile(path);
 }
 
 void VisitWebPage()

@@ -87,7 +87,9 @@ void TestInstall::desktopEntry_data()
     QTest::newRow("name: the product name") << u"Name"_s << QString(ProductName);
     QTest::newRow("comment: the file description") << u"Comment"_s << QString(ProductDescription);
     QTest::newRow("icon: the installed icon's name") << u"Icon"_s << appId;
-    QTest::newRow("exec: the installed program") << u"Exec"_s << QStringLiteral(CINDRAL_EXECUTABLE);
+    QTest::newRow("exec: the installed program, given the dropped or chosen file")
+            << u"Exec"_s << QStringLiteral(CINDRAL_EXECUTABLE " %f");
+    QTest::newRow("mime type: speech files are plain text") << u"MimeType"_s << u"text/plain;"_s;
     QTest::newRow("no terminal") << u"Terminal"_s << u"false"_s;
     QTest::newRow("categories") << u"Categories"_s << u"Development;"_s;
     // Qt gives the windows the application name as their X11 class.
