@@ -51,9 +51,8 @@ void frmCheck::refresh()
     }
     m_problems->addTopLevelItems(rows);
     const int records = m_editor->mMyDictionary().Count();
-    m_lblSummary->setText(found.empty()
-                              ? u"No problems in %1 records."_qs.arg(records)
-                              : u"%1 problems in %2 records."_qs.arg(found.size()).arg(records));
+    const QString problems = found.size() == 1 ? u"1 problem"_qs : u"%1 problems"_qs.arg(found.size());
+    m_lblSummary->setText(u"%1 in %2 records."_qs.arg(found.empty() ? u"No problems"_qs : problems).arg(records));
 }
 
 void frmCheck::selectRecordOf(QTreeWidgetItem *item)
