@@ -1,4 +1,4 @@
-// The record store and the speech file writer against what the same work costs
+// The record store and the speech file writer and reader against what the same work costs
 // with plain containers and plain file calls. Each pair runs on the same records:
 // a store as one full batch leaves it, with a typed text in every other record.
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767).
@@ -7,10 +7,13 @@
 #include "nodekeys.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
+#include "speechreader.h"
 #include "speechstats.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -152,6 +155,45 @@ void plainPassOverStrings(benchmark::State &state)
     }
 }
 
+// A saved store, as the editor opens it.
+QString writtenFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    records::WriteSpeechFile(filledStore(), path);
+    return path;
+}
+
+void storeReadSpeechFile(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        const records::ReadResult result = records::ReadSpeechFile(path);
+        if (!result.ok() || int(result.records.size()) != benchRecords()) {
+            state.SkipWithError("the speech file was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(result.records.data());
+    }
+}
+
+// The same file's bytes read whole and decoded into one string.
+void plainReadDecode(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+        QStringDecoder decoder("windows-1252");
+        const QString text = decoder.decode(file.readAll());
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+
 } // namespace
 
 BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
@@ -160,5 +202,7 @@ BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeReadSpeechFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReadDecode)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

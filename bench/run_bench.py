@@ -52,6 +52,8 @@ def records_figures(build, env, quick):
         ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
+        ("open (read + parse records)", medians["storeReadSpeechFile"],
+         medians["plainReadDecode"], 1.5),
         ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
     ]
 

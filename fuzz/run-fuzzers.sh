@@ -29,7 +29,7 @@ fi
 cmake --build "$build" --target fuzzers
 
 total=0
-for target in numbers keyrules writer; do
+for target in numbers keyrules writer reader; do
   # New inputs go to the tree's own corpus; the committed seeds stay as they are.
   mkdir -p "$build/corpus/$target" "$build/artifacts"
   log="$build/fuzz_$target.log"

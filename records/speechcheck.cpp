@@ -1,10 +1,12 @@
 #include "speechcheck.h"
 
 #include "nodekeys.h"
+#include "speechfile.h"
+#include "windows1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextStream>
 
 namespace records {
@@ -151,8 +153,9 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
 
 FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits)
 {
-    QStringDecoder decoder("windows-1252");
-    const QString whole = decoder.decode(bytes);
+    QString whole(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        whole[i] = QChar(FromWindows1252(uchar(bytes[i])));
     const std::vector<Line> lines = splitLines(whole);
     std::vector<int> strayLines;
     const std::vector<Record> records = readRecords(lines, strayLines);
@@ -195,14 +198,33 @@ FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const B
 
 FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits)
 {
+    FileCheck unreadable;
+    unreadable.readable = false;
+    // Looked at before opening: a pipe would wait for a writer, a device may never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        unreadable.reason = info.isDir() ? u"it is a folder, not a file"_qs
+                                         : u"it is a device, a pipe or a socket, not a file"_qs;
+        return unreadable;
+    }
+    const QString tooLarge = u"it is larger than %1 MiB, more than a speech file holds"_qs.arg(
+            MaxSpeechFileBytes / (1024 * 1024));
+    if (info.size() > MaxSpeechFileBytes) {
+        unreadable.reason = tooLarge;
+        return unreadable;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        FileCheck check;
-        check.readable = false;
-        check.reason = file.errorString();
-        return check;
+        unreadable.reason = file.errorString();
+        return unreadable;
     }
-    return CheckSpeechBytes(file.readAll(), path, limits);
+    // The file may have grown since it was looked at.
+    const QByteArray bytes = file.read(MaxSpeechFileBytes + 1);
+    if (bytes.size() > MaxSpeechFileBytes) {
+        unreadable.reason = tooLarge;
+        return unreadable;
+    }
+    return CheckSpeechBytes(bytes, path, limits);
 }
 
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits)

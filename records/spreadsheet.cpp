@@ -1,13 +1,14 @@
 #include "spreadsheet.h"
 
+#include "speechfile.h"
 #include "textmeasure.h"
+#include "windows1252.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace records {
 
@@ -66,8 +67,9 @@ QString decodeSheet(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        QStringDecoder codePage("windows-1252");
-        text = codePage.decode(bytes);
+        text = QString(bytes.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            text[i] = QChar(FromWindows1252(uchar(bytes[i])));
     }
     if (text.startsWith(u'\uFEFF'))
         text.remove(0, 1);
@@ -202,26 +204,41 @@ SheetReadResult ParseSheet(const QByteArray &bytes, SheetFormat format)
 
 SheetReadResult ReadSheet(const QString &path, SheetFormat format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SheetReadResult result;
-        result.status = SheetReadResult::Status::ReadFailed;
-        result.problem = file.errorString();
-        return result;
+    SheetReadResult failed;
+    failed.status = SheetReadResult::Status::ReadFailed;
+    // Looked at before opening: a pipe would wait for a writer, a device may never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        failed.problem = info.isDir() ? u"it is a folder, not a file"_qs
+                                      : u"it is a device, a pipe or a socket, not a file"_qs;
+        return failed;
     }
-    return ParseSheet(file.readAll(), format);
+    // UTF-8 takes up to three bytes for a character of a speech file, and quotes may double.
+    constexpr qint64 MaxSheetBytes = 6 * MaxSpeechFileBytes;
+    const QString tooLarge = u"it is larger than %1 MiB, more than the records of a speech file"_qs.arg(
+            MaxSheetBytes / (1024 * 1024));
+    QFile file(path);
+    if (info.size() > MaxSheetBytes) {
+        failed.problem = tooLarge;
+        return failed;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed.problem = file.errorString();
+        return failed;
+    }
+    const QByteArray bytes = file.read(MaxSheetBytes + 1);
+    if (bytes.size() > MaxSheetBytes) {
+        failed.problem = tooLarge;
+        return failed;
+    }
+    return ParseSheet(bytes, format);
 }
 
 bool StorableInSpeechFile(QStringView text)
 {
-    const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
-    });
-    if (latin)
-        return true;
-    QStringEncoder encoder("windows-1252");
-    const QByteArray bytes = encoder.encode(text);
-    return !encoder.hasError();
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(),
+                       [](uint c) { return InWindows1252(char32_t(c)); });
 }
 
 ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow> &rows)

@@ -101,6 +101,9 @@ void tst_CheckCommand::checksFiles_data()
     QTest::newRow("missing file") << QStringList{u"a.txt=K = { ok}\r\n"_qs, u"gone.txt"_qs} << QStringList{} << 2
                                   << QStringList{u"gone.txt: cannot be read: No such file or directory"_qs,
                                                  u"No problems in 1 file; 1 file could not be read."_qs};
+    QTest::newRow("a folder") << QStringList{u"."_qs} << QStringList{} << 2
+                              << QStringList{u".: cannot be read: it is a folder, not a file"_qs,
+                                             u"No problems in 0 files; 1 file could not be read."_qs};
 }
 
 void tst_CheckCommand::checksFiles()

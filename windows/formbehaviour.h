@@ -23,6 +23,10 @@ class QWidget;
 // - menu-bar commands without a menu that fire on click even while another
 //   menu of the bar is open.
 // Moving to another window or program runs no rule.
+// A single-line text box as on Windows: text pasted, dropped or set with a line
+// break in it goes in up to its first line break only.
+void keepSingleLine(QLineEdit *field);
+
 class FormBehaviour final : public QObject
 {
     Q_OBJECT
@@ -38,7 +42,9 @@ public:
     void onFocusGained(QWidget *control, std::function<void()> action);
     // Selects the field's whole text on every gain of focus.
     void selectAllOnFocus(QLineEdit *field);
-    // Typed characters go through FilterTypedKey with the field's wording.
+    // Typed characters go through FilterTypedKey with the field's wording, with
+    // whatever modifier or keypad key they come, and so does text that an input
+    // method commits.
     void filterTypedKeys(QLineEdit *field, records::KeyField wording);
     // The rule runs when the focus is about to leave the field for another
     // control of this window; its messages are shown in order and a failing

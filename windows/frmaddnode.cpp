@@ -61,7 +61,7 @@ void frmAddnode::cmdAddit_Click()
     const int count = records::CountFromText(m_txtNumAdd->text()).value_or(0);
 
     frmSelect *editor = Forms::editor();
-    editor->lblPrefix()->setText(m_txtPrefix->text().toUpper());
+    editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
 
     QString situation;
     for (int index = 0; index < int(std::size(situationWords)); ++index) {

@@ -52,7 +52,7 @@ void frmWho::cmdDone_Click()
     Forms::addnode()->lblBoss()->setText(boss);
     Forms::editor()->lblBoss()->setText(boss);
 
-    const QString name = m_txtName->text().toUpper();
+    const QString name = records::UpperCaseForKey(m_txtName->text());
     Forms::addnode()->lblName()->setText(name);
     Forms::editor()->lblName()->setText(name);
 

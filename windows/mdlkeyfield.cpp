@@ -38,6 +38,14 @@ bool SaveSpeechFile()
         UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
                         .arg(result.key));
         return false;
+    case records::SaveResult::Status::Ambiguous:
+        UserMessage(u"The speech file could not be saved: the record %1 would not read back as it is: %2."_qs
+                        .arg(result.key, result.reason));
+        return false;
+    case records::SaveResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be saved: it would be larger than %1 MiB, more than a speech file may hold."_qs
+                        .arg(records::MaxSpeechFileBytes / (1024 * 1024)));
+        return false;
     case records::SaveResult::Status::WriteFailed:
         UserMessage(u"The speech file could not be saved: %1"_qs.arg(result.reason));
         return false;
@@ -60,6 +68,10 @@ bool loadSpeechFile(const QString &path)
         return false;
     case records::ReadResult::Status::ReadFailed:
         UserMessage(u"The speech file could not be opened: %1"_qs.arg(read.problem));
+        return false;
+    case records::ReadResult::Status::NotAFile:
+    case records::ReadResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be opened: %1."_qs.arg(read.problem));
         return false;
     }
 
