@@ -36,10 +36,12 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
+        // Room for the box and what runs over it, within reason.
         qsizetype longest = m_limits.charactersPerLine;
         for (const QString &line : m_lines)
             longest = std::max(longest, line.size());
-        const qsizetype rows = std::max<qsizetype>(m_lines.size(), m_limits.linesPerBox);
+        longest = std::min<qsizetype>(longest, 100);
+        const qsizetype rows = std::min<qsizetype>(std::max<qsizetype>(m_lines.size(), m_limits.linesPerBox), 30);
         return {int(longest + 2) * metrics.horizontalAdvance(u'M') + 2 * Margin,
                 int(rows) * metrics.lineSpacing() + 2 * Margin};
     }
@@ -53,16 +55,21 @@ protected:
         const int advance = metrics.horizontalAdvance(u'M');
         const int lineHeight = metrics.lineSpacing();
         const QColor over(Qt::red);
+        // Only what the widget can show is laid out: a pasted novel stays quick to paint.
+        const qsizetype columns = std::max(0, width() - Margin) / std::max(1, advance) + 1;
         for (qsizetype row = 0; row < m_lines.size(); ++row) {
-            const QString &line = m_lines[row];
             const int y = Margin + int(row) * lineHeight + metrics.ascent();
+            if (y - metrics.ascent() > height())
+                break;
+            const QStringView line = QStringView(m_lines[row]).first(std::min(m_lines[row].size(), columns));
             const bool rowOver = m_limits.linesPerBox > 0 && row >= m_limits.linesPerBox;
-            const qsizetype fits = m_limits.charactersPerLine > 0 ? std::min<qsizetype>(line.size(), m_limits.charactersPerLine)
-                                                                 : line.size();
+            const qsizetype fits = m_limits.charactersPerLine > 0
+                ? std::min<qsizetype>(line.size(), m_limits.charactersPerLine)
+                : line.size();
             painter.setPen(rowOver ? over : palette().text().color());
-            painter.drawText(Margin, y, line.first(fits));
+            painter.drawText(Margin, y, line.first(fits).toString());
             painter.setPen(over);
-            painter.drawText(Margin + int(fits) * advance, y, line.sliced(fits));
+            painter.drawText(Margin + int(fits) * advance, y, line.sliced(fits).toString());
         }
         if (!m_limits.any())
             return;
