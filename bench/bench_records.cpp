@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 #include "nodekeys.h"
+#include "recordsearch.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
 #include "speechreader.h"
@@ -194,8 +195,55 @@ void plainReadDecode(benchmark::State &state)
     }
 }
 
+// Find from the first record for a word that only the last one holds: a walk
+// over every key and text, as when nothing else matches.
+records::SpeechDictionary storeToSearch()
+{
+    records::SpeechDictionary store = filledStore();
+    store.SetItem(store.keyAt(store.Count() - 1), u"Beware the Frost Wyrm of the north."_qs);
+    return store;
+}
+
+constexpr QStringView searchedWord = u"frost wyrm";
+
+void storeFindRecord(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    for (auto _ : state) {
+        const int found = records::FindRecord(store, searchedWord, 0);
+        benchmark::DoNotOptimize(found);
+        if (found != store.Count() - 1) {
+            state.SkipWithError("the last record was not found");
+            break;
+        }
+    }
+}
+
+// The same walk over a plain vector of the same strings.
+void plainScanStrings(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    std::vector<PlainRecord> plain;
+    plain.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        plain.push_back({store.keyAt(i), store.itemAt(i)});
+    for (auto _ : state) {
+        int found = -1;
+        for (std::size_t i = 1; i < plain.size(); ++i) {
+            if (plain[i].key.contains(searchedWord, Qt::CaseInsensitive)
+                || plain[i].text.contains(searchedWord, Qt::CaseInsensitive)) {
+                found = int(i);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 } // namespace
 
+BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainScanStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainPassOverStrings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);

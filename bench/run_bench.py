@@ -54,6 +54,8 @@ def records_figures(build, env, quick):
          medians["plainWriteFsyncRename"], 1.5),
         ("open (read + parse records)", medians["storeReadSpeechFile"],
          medians["plainReadDecode"], 1.5),
+        ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
+         medians["plainScanStrings"], 1.5),
         ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
     ]
 

@@ -24,7 +24,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$clangxx" -DCINDRAL_BUILD_FUZZERS=ON \
-    -DCINDRAL_BUILD_TESTS=OFF -DCINDRAL_BUILD_BENCH=OFF >/dev/null
+    -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" --target fuzzers
 

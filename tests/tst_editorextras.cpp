@@ -162,7 +162,7 @@ void tst_EditorExtras::storeAndNextEmptyFillsABatch()
     key(editor->txtValue(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(editor->mMyDictionary().Items(),
              (QStringList{u"Hello"_qs, u"Done already"_qs, u"Hi\r\nthere "_qs, u"Bye"_qs}));
-    QCOMPARE(m_ui->messages, QStringList{u"Every record has a text."_qs});
+    QCOMPARE(m_ui->messages, QStringList{u"No record is still EMPTY."_qs});
     QCOMPARE(selected(editor->lstKeys()), 3);
     QCOMPARE(editor->focusWidget(), editor->txtValue());
 }

@@ -5,7 +5,7 @@
 #include "frmselect.h"
 #include "frmstatistics.h"
 #include "listbox.h"
-#include "nodekeys.h"
+#include "recordsearch.h"
 #include "spreadsheetcommands.h"
 #include "uiservices.h"
 
@@ -74,16 +74,10 @@ void storeAndNextEmpty(frmSelect *editor)
     if (stored < 0)
         return;
 
-    const records::SpeechDictionary &store = editor->mMyDictionary();
-    const int count = store.Count();
-    int next = -1;
-    for (int step = 1; step <= count && next < 0; ++step) {
-        const int row = (stored + step) % count;
-        if (store.itemAt(row) == records::EmptyNodeText)
-            next = row;
-    }
+    const int next = records::FindEmptyRecord(editor->mMyDictionary(), stored);
     if (next < 0) {
-        UserMessage(u"Every record has a text."_qs);
+        // The same words as Next Empty Node's.
+        UserMessage(u"No record is still EMPTY."_qs);
         editor->activateWindow();
     } else {
         ListBox *keys = editor->lstKeys();

@@ -13,8 +13,8 @@ namespace EditorExtras {
 void install(frmSelect *editor);
 
 // "Store and Next Empty": stores the typed text as "Add Text to Selected"
-// does, selects the next record still "EMPTY" (from the stored one on, round
-// to the start), and puts the focus in the value box with its text selected.
+// does, selects the next record still "EMPTY" as Next Empty Node does (after
+// the stored one, round to the start), and puts the focus in the value box with its text selected.
 void storeAndNextEmpty(frmSelect *editor);
 
 } // namespace EditorExtras

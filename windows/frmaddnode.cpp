@@ -1,6 +1,7 @@
 #include "frmaddnode.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmselect.h"
@@ -47,6 +48,7 @@ frmAddnode::frmAddnode()
     connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
 
     Option1(0)->setChecked(true);
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 

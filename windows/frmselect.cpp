@@ -2,6 +2,8 @@
 
 #include "editorextras.h"
 #include "formbehaviour.h"
+#include "filedrops.h"
+#include "findrecords.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -11,11 +13,13 @@
 #include "inputrules.h"
 #include "listbox.h"
 #include "mdlkeyfield.h"
+#include "recentfiles.h"
 #include "recordlistmodel.h"
 #include "uiservices.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,7 +114,10 @@ frmSelect::frmSelect()
     });
     // Commands beyond the designed ones, after them in their menus.
     EditorExtras::install(this);
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 

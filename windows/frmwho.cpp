@@ -1,6 +1,7 @@
 #include "frmwho.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -38,6 +39,7 @@ frmWho::frmWho()
     connect(m_cmdDone, &QPushButton::clicked, this, &frmWho::cmdDone_Click);
 
     Option1(0)->setChecked(true);
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 

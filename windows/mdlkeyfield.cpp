@@ -3,6 +3,7 @@
 #include "contact.h"
 #include "forms.h"
 #include "frmselect.h"
+#include "recentfiles.h"
 #include "speechfile.h"
 #include "speechreader.h"
 #include "uiservices.h"
@@ -33,6 +34,7 @@ bool SaveSpeechFile()
     switch (result.status) {
     case records::SaveResult::Status::Saved:
         editor->markSaved();
+        RecentFiles::add(*path);
         return true;
     case records::SaveResult::Status::Unrepresentable:
         UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
@@ -84,6 +86,7 @@ bool loadSpeechFile(const QString &path)
     editor->ListItems();
     editor->dlgTextFile().setFileName(path);
     editor->markSaved();
+    RecentFiles::add(path);
     // A file dropped on the character or add-node window moves the user on to its records.
     Forms::handOverTo(editor);
     return true;
