@@ -269,10 +269,4 @@ ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow>
     return plan;
 }
 
-void ApplyImport(SpeechDictionary &store, const ImportPlan &plan)
-{
-    for (const ImportPlan::Change &change : plan.changes)
-        store.SetItem(change.key, change.text);
-}
-
 } // namespace records

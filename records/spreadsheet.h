@@ -79,8 +79,6 @@ struct ImportPlan
 };
 
 ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow> &rows);
-// Gives every changed record its new text, in place.
-void ApplyImport(SpeechDictionary &store, const ImportPlan &plan);
 
 // True when Windows-1252, the speech file's code page, can store every character.
 bool StorableInSpeechFile(QStringView text);

@@ -440,6 +440,8 @@ void tst_Editor::clearingOrders()
     addBatch(u"A"_qs, u"3"_qs);
     frmSelect *editor = Forms::editor();
     editor->txtValue()->setPlainText(u"kept"_qs);
+    // Saved records go without a question.
+    QVERIFY(!saveAndRead().isEmpty());
 
     // Record the order of showing and hiding.
     QStringList steps;

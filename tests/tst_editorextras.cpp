@@ -328,6 +328,15 @@ void tst_EditorExtras::importAsksAndAppliesInOneStep()
                          "Change this text?"_qs});
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"Hi, \"you\""_qs, u"EMPTY"_qs, u"same"_qs}));
     QCOMPARE(editor->lstItems()->model()->index(0, 0).data().toString(), u"Hi, \"you\""_qs);
+    QVERIFY(editor->hasUnsavedRecords());
+
+    // One Undo takes the whole import back, one Redo brings it again.
+    const QStringList imported = editor->mMyDictionary().Items();
+    action("undoAction")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs, u"same"_qs}));
+    QCOMPARE(editor->mMyDictionary().Keys(), (QStringList{u"K0"_qs, u"K1"_qs, u"K2"_qs}));
+    action("redoAction")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(), imported);
 }
 
 void tst_EditorExtras::importAnsweredNoChangesNothing()

@@ -187,16 +187,13 @@ void TestSpreadsheet::planRefusesAndCounts()
     const ImportPlan plan = PlanImport(store, rows);
     QCOMPARE(plan.changes.size(), std::size_t(2));
     QCOMPARE(plan.changes[0].key, u"A"_qs);
+    QCOMPARE(plan.changes[0].text, u"new, \"quoted\"\r\nline}"_qs);
     QCOMPARE(plan.changes[1].key, u"D"_qs);
+    QCOMPARE(plan.changes[1].text, u"\u20ac fine"_qs);
     QCOMPARE(plan.unchanged, 1);
     QCOMPARE(plan.unknownKeys, QStringList{u"Z"_qs});
     QCOMPARE(plan.unstorableKeys, QStringList{u"C"_qs});
     QCOMPARE(plan.repeatedKeys, QStringList{u"A"_qs});
-
-    ApplyImport(store, plan);
-    QCOMPARE(store.Keys(), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs}));
-    QCOMPARE(store.Items(),
-             (QStringList{u"new, \"quoted\"\r\nline}"_qs, u"same"_qs, u"old"_qs, u"\u20ac fine"_qs}));
 }
 
 QTEST_APPLESS_MAIN(TestSpreadsheet)

@@ -17,6 +17,7 @@
 #include <QValidator>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -155,6 +156,7 @@ struct FormBehaviour::Private
         std::function<void()> focusAction;
         std::optional<records::KeyField> keyWording;
         LeaveRule leaveRule;
+        QList<QKeySequence::StandardKey> ownKeys;
     };
 
     Private(FormBehaviour *owner, QWidget *window) : q(owner), form(window) {}
@@ -181,6 +183,7 @@ struct FormBehaviour::Private
     bool windowMousePress(const QMouseEvent *event);
     bool shortcutArrived(QObject *watched);
     bool windowActionOwns(const QKeyEvent *event) const;
+    bool controlKeeps(const QObject *watched, const QKeyEvent *event) const;
     bool barCommandPressed(QObject *watched, const QMouseEvent *event);
 
     bool allowLeave(QLineEdit *field);
@@ -347,6 +350,15 @@ bool FormBehaviour::Private::windowActionOwns(const QKeyEvent *event) const
     return false;
 }
 
+bool FormBehaviour::Private::controlKeeps(const QObject *watched, const QKeyEvent *event) const
+{
+    const auto it = controls.constFind(watched);
+    if (it == controls.cend())
+        return false;
+    return std::any_of(it->ownKeys.cbegin(), it->ownKeys.cend(),
+                       [event](QKeySequence::StandardKey key) { return event->matches(key); });
+}
+
 bool FormBehaviour::Private::barCommandPressed(QObject *watched, const QMouseEvent *event)
 {
     if (!watched->isWidgetType())
@@ -480,6 +492,11 @@ void FormBehaviour::letWindowShortcutsWin()
     d->windowShortcutsWin = true;
 }
 
+void FormBehaviour::keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys)
+{
+    d->control(control).ownKeys = std::move(keys);
+}
+
 void FormBehaviour::fixBarCommands(QMenuBar *bar)
 {
     d->bars.append(bar);
@@ -501,6 +518,7 @@ bool FormBehaviour::eventFilter(QObject *watched, QEvent *event)
         // Returning true without accepting leaves the key to the shortcut map.
         if (d->windowShortcutsWin && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->window() == d->form
+            && !d->controlKeeps(watched, static_cast<QKeyEvent *>(event))
             && d->windowActionOwns(static_cast<QKeyEvent *>(event))) {
             event->ignore();
             return true;

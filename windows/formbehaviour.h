@@ -3,6 +3,8 @@
 #include "inputrules.h"
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -53,6 +55,9 @@ public:
     // Keys that an enabled action of this window owns reach the action even
     // when the focused editor would claim them (Ctrl+A in a text box).
     void letWindowShortcutsWin();
+    // Keys that `control` keeps for itself while it has the focus, even when a
+    // window action owns them too (a text box's own typing undo).
+    void keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys);
     // Commands placed on the bar itself fire on every click.
     void fixBarCommands(QMenuBar *bar);
 

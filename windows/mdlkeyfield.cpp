@@ -6,6 +6,7 @@
 #include "recentfiles.h"
 #include "speechfile.h"
 #include "speechreader.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -78,12 +79,7 @@ bool loadSpeechFile(const QString &path)
     }
 
     frmSelect *editor = Forms::editor();
-    records::SpeechDictionary &store = editor->mMyDictionary();
-    store.RemoveAll();
-    for (const auto &[key, text] : read.records)
-        store.Add(key, text);
-    editor->ListKeys();
-    editor->ListItems();
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
     editor->dlgTextFile().setFileName(path);
     editor->markSaved();
     RecentFiles::add(path);

@@ -1,6 +1,7 @@
 #include "spreadsheetcommands.h"
 
 #include "frmselect.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -88,9 +89,16 @@ void ImportRecords(frmSelect *editor)
 
 void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan)
 {
-    records::ApplyImport(editor->mMyDictionary(), plan);
-    editor->ListKeys();
-    editor->ListItems();
+    // The records with their new texts replace the store in one step, so one
+    // Undo takes the whole import back; every record keeps its place.
+    const records::SpeechDictionary &store = editor->mMyDictionary();
+    ReplaceStoreCommand::Records next;
+    next.reserve(std::size_t(store.Count()));
+    for (int position = 0; position < store.Count(); ++position)
+        next.emplace_back(store.keyAt(position), store.itemAt(position));
+    for (const records::ImportPlan::Change &change : plan.changes)
+        next[std::size_t(store.indexOf(change.key))].second = change.text;
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, next, u"Import"_qs));
 }
 
 } // namespace SpreadsheetCommands

@@ -13,7 +13,8 @@ void ExportRecords(frmSelect *editor);
 // Asks for a file, tells what an import would change and refuse, and on Yes
 // gives the records their new texts.
 void ImportRecords(frmSelect *editor);
-// The import's one step: every change of the plan, then both lists redrawn.
+// The import's one step on the editor's undo stack: every change of the plan,
+// then both lists redrawn.
 void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan);
 
 } // namespace SpreadsheetCommands
