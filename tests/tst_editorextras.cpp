@@ -44,6 +44,7 @@ private slots:
     void previewLimitsDialogKeepsLimits();
     void statisticsWindow();
     void checkListSelectsRecord();
+    void limitsReachStatisticsAndCheck();
     void exportThenImportChangesNothing_data();
     void exportThenImportChangesNothing();
     void importAsksAndAppliesInOneStep();
@@ -279,6 +280,29 @@ void tst_EditorExtras::checkListSelectsRecord()
     QTest::mouseDClick(check->windowHandle(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(selected(editor->lstKeys()), 2);
     QCOMPARE(selected(editor->lstItems()), 2);
+}
+
+// A text over the preview's limits is counted and listed, never refused.
+void tst_EditorExtras::limitsReachStatisticsAndCheck()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_DIE__BAD_F"_qs, u"abcdef\\nx"_qs}, {u"A1_BOB_DIE__BAD_F"_qs, u"abc"_qs}});
+    action("showStatistics")->trigger();
+    auto *stats = editor->findChild<frmStatistics *>();
+    QVERIFY(stats->table()->isColumnHidden(6));
+    action("checkRecords")->trigger();
+    auto *check = editor->findChild<frmCheck *>();
+    QCOMPARE(check->problems()->topLevelItemCount(), 0);
+
+    saveBoxLimits({5, 0});
+    QVERIFY(QTest::qWaitForWindowExposed(stats));
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    click(stats->findChild<QPushButton *>(u"cmdStatisticsRefresh"_qs));
+    QVERIFY(!stats->table()->isColumnHidden(6));
+    QCOMPARE(stats->table()->topLevelItem(0)->text(6), u"1"_qs);
+    click(check->findChild<QPushButton *>(u"cmdCheckAgain"_qs));
+    QCOMPARE(check->problems()->topLevelItemCount(), 1);
+    QCOMPARE(check->problems()->topLevelItem(0)->text(1), u"A0_BOB_DIE__BAD_F"_qs);
+    QCOMPARE(check->problems()->topLevelItem(0)->text(2), u"a line of 6 characters is longer than the box's 5"_qs);
 }
 
 void tst_EditorExtras::exportThenImportChangesNothing_data()
