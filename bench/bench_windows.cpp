@@ -6,6 +6,9 @@
 //   add-batch    one full batch through the add-node window's OK (keys built,
 //                records added, both lists redrawn and painted) against a deep
 //                copy of the same strings and one paint of the lists
+//   clear-undo   one Undo of "Clear Database" that gives back every record
+//                (the store, both lists redrawn and painted) against the
+//                store-cycle above: storing one text and painting the lists
 //   memory       peak memory once the batch is in and the editor is painted
 //   startup      the program's own start, ending at the first paint of the
 //                character window; the caller times the whole process
@@ -22,6 +25,7 @@
 #include "uiservices.h"
 #include "version/version.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -215,6 +219,57 @@ Samples storeCycle(int count, int repetitions)
     return samples;
 }
 
+Samples clearUndo(int count, int repetitions)
+{
+    frmSelect *editor = openEditor(count);
+    auto *keys = editor->lstKeys();
+    PaintWaiter lists{keys->viewport(), editor->lstItems()->viewport()};
+    lists.paint();
+    const int row = count / 2;
+    auto *cmdAdd = editor->findChild<QPushButton *>(u"cmdAdd"_qs);
+    auto *cmdRemoveAll = editor->findChild<QPushButton *>(u"cmdRemoveAll"_qs);
+    auto *undo = editor->findChild<QAction *>(u"undoAction"_qs);
+    const QString texts[] = {u"Well met, traveller."_qs, u"The road north is closed."_qs};
+
+    Samples samples;
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        keys->selectionModel()->setCurrentIndex(keys->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect);
+        editor->txtValue()->setPlainText(texts[i % 2]);
+        lists.paint();
+
+        auto start = Clock::now();
+        cmdAdd->click();
+        lists.paint();
+        const double baseline = msBetween(start, Clock::now());
+        if (editor->mMyDictionary().itemAt(row) != texts[i % 2])
+            fail("the text was not stored under the selected key");
+
+        // The records are unsaved: the question is answered No, and the store is cleared.
+        cmdRemoveAll->click();
+        if (editor->mMyDictionary().Count() != 0)
+            fail("Clear Database left records");
+        Forms::hide(Forms::who());
+        Forms::show(editor);
+        waitExposed(editor);
+        lists.paint();
+
+        start = Clock::now();
+        undo->trigger();
+        lists.paint();
+        const double ours = msBetween(start, Clock::now());
+        if (editor->mMyDictionary().Count() != count || editor->mMyDictionary().itemAt(row) != texts[i % 2]
+            || keys->model()->rowCount() != count)
+            fail("Undo did not give back every record");
+
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    return samples;
+}
+
 Samples addBatch(int count, int repetitions)
 {
     frmSelect *editor = openEditor(count);
@@ -317,6 +372,8 @@ int main(int argc, char *argv[])
     int result = 0;
     if (figure == u"store-cycle")
         print("store-cycle", count, storeCycle(count, repetitions));
+    else if (figure == u"clear-undo")
+        print("clear-undo", count, clearUndo(count, repetitions));
     else if (figure == u"add-batch")
         print("add-batch", count, addBatch(count, repetitions));
     else if (figure == u"memory")
@@ -324,7 +381,7 @@ int main(int argc, char *argv[])
     else if (figure == u"startup")
         result = startup(app);
     else {
-        std::fprintf(stderr, "usage: bench_windows store-cycle|add-batch|memory|startup [--repetitions N]\n");
+        std::fprintf(stderr, "usage: bench_windows store-cycle|clear-undo|add-batch|memory|startup [--repetitions N]\n");
         result = 2;
     }
     std::fflush(stdout);

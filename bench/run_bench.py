@@ -65,6 +65,7 @@ def window_figures(build, env, quick):
     program = os.path.join(build, "bench", "bench_windows")
     rows = []
     for figure, title, target in (("store-cycle", "store one text (cmdAdd)", 1.3),
+                                  ("clear-undo", "undo Clear Database (vs store)", 1.5),
                                   ("add-batch", "add-node OK, full batch", 3.0)):
         result = last_json_line(run([program, figure, "--repetitions", repetitions], env))
         rows.append((title, statistics.median(result["ours"]),

@@ -1,5 +1,7 @@
 // The command line of the built program: what it prints, how it ends, and that
-// --help and --version need no display.
+// --help and --version need no display; and what a start hands to Qt.
+
+#include "commandline.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,6 +18,8 @@ private slots:
     void initTestCase();
     void printsOrRefuses_data();
     void printsOrRefuses();
+    void runHandsQtOnlyWindowSystemOptions_data();
+    void runHandsQtOnlyWindowSystemOptions();
 
 private:
     // A private home for the program, so that it reads and writes nothing of the user's.
@@ -110,6 +114,36 @@ void tst_CommandLine::printsOrRefuses()
         // The usage follows the one-line error.
         QCOMPARE(lines.value(1), u"Usage: cindral_ruzeva102 [options] [FILE]"_s);
     }
+}
+
+void tst_CommandLine::runHandsQtOnlyWindowSystemOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("qtArguments");
+    QTest::addColumn<QString>("file");
+    const QString program = u"/usr/bin/cindral_ruzeva102"_s;
+    QTest::newRow("nothing") << QStringList{ program } << QStringList{ program } << QString();
+    QTest::newRow("a file, made absolute")
+            << QStringList{ program, u"speech.txt"_s } << QStringList{ program }
+            << QDir::current().absoluteFilePath(u"speech.txt"_s);
+    QTest::newRow("platform and display, either form")
+            << QStringList{ program, u"-platform"_s, u"offscreen"_s, u"--display=:1"_s, u"/tmp/a.txt"_s }
+            << QStringList{ program, u"-platform"_s, u"offscreen"_s, u"-display"_s, u":1"_s }
+            << u"/tmp/a.txt"_s;
+    QTest::newRow("after --, a name that looks like an option is a file")
+            << QStringList{ program, u"--"_s, u"-reverse"_s } << QStringList{ program }
+            << QDir::current().absoluteFilePath(u"-reverse"_s);
+}
+
+void tst_CommandLine::runHandsQtOnlyWindowSystemOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, qtArguments);
+    QFETCH(QString, file);
+    const CommandLine command = parseCommandLine(arguments);
+    QCOMPARE(command.action, CommandLine::Action::Run);
+    QCOMPARE(command.qtArguments, qtArguments);
+    QCOMPARE(command.fileToOpen, file);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

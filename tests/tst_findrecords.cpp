@@ -88,7 +88,8 @@ void tst_FindRecords::itemsFollowTheDesignedOnes()
     QStringList names;
     for (const QAction *item : items)
         names << item->objectName();
-    QCOMPARE(names.mid(0, 3), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs}));
+    QCOMPARE(names.mid(0, 5), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs,
+                                           u"undoAction"_qs, u"redoAction"_qs}));
     QCOMPARE(names.mid(names.size() - 3),
              (QStringList{u"findRecord"_qs, u"findNext"_qs, u"nextEmpty"_qs}));
     QCOMPARE(items.at(items.size() - 3)->text(), u"Find..."_qs);
@@ -186,11 +187,16 @@ void tst_FindRecords::nextEmptyNode()
 {
     frmSelect *editor = openFixture();
     QVERIFY(editor);
+    // The shortcuts work from the text box too, and type nothing there.
+    editor->txtValue()->setPlainText(u"typed"_qs);
+    click(editor->txtValue());
+    QTRY_COMPARE(editor->focusWidget(), editor->txtValue());
     for (int expected : {1, 3, 1}) {
         key(editor, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(selected(editor->lstKeys()), expected);
         QCOMPARE(selected(editor->lstItems()), expected);
     }
+    QCOMPARE(editor->txtValue()->toPlainText(), u"typed"_qs);
     // Giving both placeholders a text leaves none to find.
     for (int row : {1, 3}) {
         clickRow(editor->lstKeys(), row);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,10 @@ private slots:
     void askYesNoCancel();
     void saveFileName_data();
     void saveFileName();
+    void nativeFileDialogs_data();
+    void nativeFileDialogs();
+    void askTextReturnsTheTypedLine_data();
+    void askTextReturnsTheTypedLine();
     void openUrlHandsTheAddressOver();
     void installedServiceReplacesQtsUntilReset();
 };
@@ -166,6 +171,51 @@ void tst_UiServices::saveFileName()
     QCOMPARE(chosen.has_value(), accept);
     if (accept)
         QCOMPARE(*chosen, initialPath);
+}
+
+void tst_UiServices::nativeFileDialogs_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("native");
+    QTest::newRow("X11") << QStringLiteral("xcb") << true;
+    QTest::newRow("Wayland") << QStringLiteral("wayland") << true;
+    QTest::newRow("Windows") << QStringLiteral("windows") << true;
+    QTest::newRow("offscreen, where the tests run") << QStringLiteral("offscreen") << false;
+    QTest::newRow("minimal") << QStringLiteral("minimal") << false;
+}
+
+void tst_UiServices::nativeFileDialogs()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, native);
+    QCOMPARE(useNativeFileDialogs(platform), native);
+}
+
+void tst_UiServices::askTextReturnsTheTypedLine_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void tst_UiServices::askTextReturnsTheTypedLine()
+{
+    QFETCH(bool, accept);
+    QString title;
+    QString offered;
+    ModalAnswerer<QInputDialog> answerer([&](QInputDialog *dialog) {
+        title = dialog->windowTitle();
+        offered = dialog->textValue();
+        dialog->setTextValue(QStringLiteral("wyrm"));
+        QTest::keyClick(dialog->windowHandle(), accept ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    const std::optional<QString> text = uiServices().askText(nullptr, QStringLiteral("Find:"), QStringLiteral("bob"));
+    QVERIFY(answerer.answered);
+    QCOMPARE(title, QStringLiteral("CindralSpeechEditor"));
+    QCOMPARE(offered, QStringLiteral("bob"));
+    QCOMPARE(text.has_value(), accept);
+    if (accept)
+        QCOMPARE(*text, QStringLiteral("wyrm"));
 }
 
 void tst_UiServices::openUrlHandsTheAddressOver()

@@ -247,9 +247,9 @@ void tst_Undo::historyItemsEndEditMenu()
     QStringList names;
     for (const QAction *item : items)
         names << item->objectName();
-    // Later additions to the menu follow the history items.
-    QCOMPARE(names.mid(0, 5), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs, u"undoAction"_qs,
-                                           u"redoAction"_qs}));
+    // Right after the three designed items; other commands may follow.
+    QCOMPARE(names.mid(0, 5), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs,
+                                           u"undoAction"_qs, u"redoAction"_qs}));
     QCOMPARE(items.at(3)->text(), u"Undo"_qs);
     QCOMPARE(items.at(4)->text(), u"Redo"_qs);
     QCOMPARE(items.at(3)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
@@ -488,7 +488,7 @@ void tst_Undo::clearingAsksAboutUnsavedRecords()
     else
         click(button("cmdRemoveAll"));
 
-    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
+    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before clearing them?"_qs});
     QCOMPARE(QFile::exists(savePath()), saved);
     QCOMPARE(editor->txtValue()->toPlainText(), u"kept"_qs);
     if (!cleared) {
@@ -570,6 +570,11 @@ void tst_Undo::refusedBatchIsUndoneWhole()
     const int steps = editor->undoStack()->index();
     addBatch(u"A"_qs, u"0.4"_qs);
     QCOMPARE(editor->undoStack()->index(), steps);
+    // Nor is one refused for its size, and the steps before it stay.
+    addBatch(u"C"_qs, u"1e9"_qs);
+    QCOMPARE(m_ui->messages.last(), u"The editor holds at most 32767 speech records."_qs);
+    QCOMPARE(editor->undoStack()->index(), steps);
+    QCOMPARE(editor->undoStack()->count(), steps);
 }
 
 void tst_Undo::replaceStoreCommand()

@@ -185,7 +185,8 @@ bool settleUnsavedRecords(LeavingRecords why)
         return true;
     const QString question = why == LeavingRecords::Opening
             ? u"Save the speech records before opening another file?"_qs
-            : u"Save the speech records before closing?"_qs;
+            : why == LeavingRecords::Clearing ? u"Save the speech records before clearing them?"_qs
+                                              : u"Save the speech records before closing?"_qs;
     switch (uiServices().askYesNoCancel(QApplication::activeWindow(), question)) {
     case UiServices::Answer::Yes:
         return mdlKeyField::SaveSpeechFile();

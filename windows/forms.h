@@ -54,7 +54,7 @@ void markCharacterNamed();
 
 // Unsaved records are about to go: asks whether to save them first. True when
 // the caller may go on (nothing unsaved, saved, or the user said no).
-enum class LeavingRecords { Closing, Opening };
+enum class LeavingRecords { Closing, Opening, Clearing };
 bool settleUnsavedRecords(LeavingRecords why = LeavingRecords::Closing);
 // The user closes a working window (character, add-node or editor): the
 // program ends, unless unsaved records make the user think again.

@@ -1,7 +1,7 @@
 #include "frmaddnode.h"
 
-#include "formbehaviour.h"
 #include "filedrops.h"
+#include "formbehaviour.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmselect.h"

@@ -1,9 +1,9 @@
 #include "frmselect.h"
 
 #include "editorextras.h"
-#include "formbehaviour.h"
 #include "filedrops.h"
 #include "findrecords.h"
+#include "formbehaviour.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -317,7 +317,7 @@ void frmSelect::cmdRemove_Click()
 void frmSelect::cmdRemoveAll_Click()
 {
     // Unsaved records are offered for saving first; Cancel keeps everything.
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     Forms::show(Forms::who());
     Forms::hide(this);
@@ -326,7 +326,7 @@ void frmSelect::cmdRemoveAll_Click()
 
 void frmSelect::newNodes_Click()
 {
-    if (!Forms::settleUnsavedRecords())
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     clearStore(u"New"_qs);
     Forms::hide(this);

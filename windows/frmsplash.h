@@ -5,7 +5,8 @@
 class QTimer;
 
 // The splash window: the program's picture without a frame. Making it shows
-// the character window; its timer hides it every two seconds for the whole run.
+// the character window (unless the run starts with a speech file); its timer
+// hides it every two seconds for the whole run.
 class frmSplash final : public QWidget
 {
     Q_OBJECT

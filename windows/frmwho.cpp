@@ -1,7 +1,7 @@
 #include "frmwho.h"
 
-#include "formbehaviour.h"
 #include "filedrops.h"
+#include "formbehaviour.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"

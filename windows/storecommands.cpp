@@ -3,6 +3,8 @@
 #include "frmselect.h"
 #include "mdlkeyfield.h"
 
+#include <algorithm>
+
 namespace {
 
 qsizetype charsOf(const records::SpeechDictionary &store)
@@ -89,7 +91,8 @@ AddBatchCommand::AddBatchCommand(frmSelect *editor, Request request, records::Ad
     const qsizetype keyChars = 2 * m_request.prefix.size() + 6 + m_request.name.size()
                              + m_request.bossSuffix.size() + m_request.situation.size()
                              + m_request.encounterType.size() + m_request.windowedMarker.size() + 4;
-    m_heldChars = qsizetype(std::max(0, m_request.count)) * keyChars;
+    // A batch never adds more than the store holds, whatever count was asked for.
+    m_heldChars = qsizetype(std::clamp(m_request.count, 0, records::SpeechDictionary::MaxRecords)) * keyChars;
 }
 
 void AddBatchCommand::redo()

@@ -26,13 +26,21 @@ std::optional<QString> UiServices::askText(QWidget *, const QString &, const QSt
     return std::nullopt;
 }
 
+bool useNativeFileDialogs(QStringView platformName)
+{
+    return platformName != u"offscreen" && platformName != u"minimal"
+            && platformName != u"minimalegl";
+}
+
 namespace {
 
 std::optional<QString> runFileDialog(QWidget *parent, const QString &title, const QString &initialPath,
                                      const QString &filter, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Without a native one on offer, QFileDialog shows Qt's own anyway.
+    if (!useNativeFileDialogs(QGuiApplication::platformName()))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
@@ -46,7 +54,8 @@ std::optional<QString> runFileDialog(QWidget *parent, const QString &title, cons
     return chosen.first();
 }
 
-// Plain Qt widgets, so the boxes and the dialog look and behave alike on every desktop.
+// Plain Qt message boxes, so they look and behave alike on every desktop; the
+// file dialogs are the desktop's own where it has them.
 class QtUiServices final : public UiServices
 {
 public:

@@ -43,6 +43,11 @@ public:
                                            const QString &initialText);
 };
 
+// Whether the file dialogs are the desktop's own: yes wherever the platform
+// theme offers them; Qt's own dialog on the platforms without a desktop
+// (offscreen, minimal), where tests run.
+bool useNativeFileDialogs(QStringView platformName);
+
 // The title of every message box.
 inline constexpr QStringView ApplicationTitle = u"CindralSpeechEditor";
 

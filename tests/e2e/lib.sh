@@ -146,12 +146,12 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts the program in `folder` (the save dialog opens there); APP_STARTED_MS is the
-# moment it was started.
+# Starts the program in `folder` (the save dialog opens there), with the further
+# arguments given; APP_STARTED_MS is the moment it was started.
 start_app() {
     local folder=${1:-$E2E_TMP}
     APP_STARTED_MS=$(now_ms)
-    (cd "$folder" && exec "$APP") >"$E2E_TMP/app.log" 2>&1 &
+    (cd "$folder" && exec "$APP" "${@:2}") >"$E2E_TMP/app.log" 2>&1 &
     APP_PID=$!
 }
 

@@ -108,12 +108,14 @@ void TestDebPackage::installsExactlyTheseFiles()
         u"usr/share/applications/"_s + appId + u".desktop"_s,
         u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
         u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
-        u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s,
-        u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s,
         u"usr/share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
         u"usr/share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
         u"usr/share/metainfo/"_s + appId + u".metainfo.xml"_s,
     };
+    if (CINDRAL_MANUAL_PAGE) {
+        expected << u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s
+                 << u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s;
+    }
     expected.sort();
     QCOMPARE(Packaging::filesUnder(m_root), expected);
     QVERIFY(QFileInfo(m_root + u"/usr/bin/"_s + QStringLiteral(CINDRAL_EXECUTABLE)).isExecutable());

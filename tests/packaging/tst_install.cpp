@@ -45,18 +45,20 @@ void TestInstall::initTestCase()
 
 void TestInstall::installsExactlyTheseFiles()
 {
-    const QStringList expected{
+    QStringList expected{
         u"bin/"_s + QStringLiteral(CINDRAL_EXECUTABLE),
         u"bin/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME),
         u"share/applications/"_s + appId + u".desktop"_s,
         u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
         u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
-        u"share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s,
-        u"share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s,
         u"share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
         u"share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
         u"share/metainfo/"_s + appId + u".metainfo.xml"_s,
     };
+    if (CINDRAL_MANUAL_PAGE) {
+        expected << u"share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s
+                 << u"share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s;
+    }
     QStringList sortedExpected = expected;
     sortedExpected.sort();
     QCOMPARE(Packaging::filesUnder(m_prefix.path()), sortedExpected);
