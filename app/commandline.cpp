@@ -63,6 +63,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addOption(option);
         passedToQt.push_back(option);
     }
+    const QCommandLineOption checkOption(u"check"_s,
+            u"Check the speech files named as FILE (one or more) and print one line per problem; "
+            "exit 0 when there is none, 1 when there are problems, 2 when a file cannot be read. "
+            "Opens no window."_s);
+    const QCommandLineOption maxLineOption(u"max-line"_s,
+            u"With --check: the speech box's characters per line."_s, u"N"_s);
+    const QCommandLineOption maxLinesOption(u"max-lines"_s,
+            u"With --check: the speech box's lines."_s, u"N"_s);
+    parser.addOption(checkOption);
+    parser.addOption(maxLineOption);
+    parser.addOption(maxLinesOption);
     parser.addPositionalArgument(u"FILE"_s, u"A speech file to open at start."_s, u"[FILE]"_s);
 
     CommandLine result;
@@ -86,6 +97,26 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return result;
     }
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(checkOption)) {
+        if (files.isEmpty())
+            return refuse(u"--check needs at least one speech file."_s);
+        int limits[2] = {};
+        const QCommandLineOption *limitOptions[2] = { &maxLineOption, &maxLinesOption };
+        for (int i = 0; i < 2; ++i) {
+            if (!parser.isSet(*limitOptions[i]))
+                continue;
+            bool number = false;
+            limits[i] = parser.value(*limitOptions[i]).toInt(&number);
+            if (!number || limits[i] < 0)
+                return refuse(u"--%1 needs a whole number of 0 or more."_s.arg(limitOptions[i]->names().first()));
+        }
+        result.action = CommandLine::Action::Check;
+        result.filesToCheck = files;
+        result.checkLimits = { limits[0], limits[1] };
+        return result;
+    }
+    if (parser.isSet(maxLineOption) || parser.isSet(maxLinesOption))
+        return refuse(u"--max-line and --max-lines go with --check."_s);
     if (files.size() > 1)
         return refuse(u"Only one speech file can be opened at start."_s);
     if (!files.isEmpty())

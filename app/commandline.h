@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textmeasure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,7 @@ struct CommandLine
         Run,   // start the editor
         Print, // write `text` to standard output, exit 0 (--help, --version)
         Fail,  // write `text` to standard error, exit `exitCode`
+        Check, // check `filesToCheck` and print their problems; no window
     };
 
     Action action = Action::Run;
@@ -27,6 +30,10 @@ struct CommandLine
     // Run: what the application object gets: the program name and the window
     // system options that are let through (-platform, -display, ...), nothing else.
     QStringList qtArguments;
+
+    // Check: the speech files, and the speech box's limits (0: none).
+    QStringList filesToCheck;
+    records::BoxLimits checkLimits;
 };
 
 // `arguments` as main() got them, the program name first.

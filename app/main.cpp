@@ -3,9 +3,11 @@
 #include "forms.h"
 #include "frmsplash.h"
 #include "recovery.h"
+#include "speechcheck.h"
 #include "version/version.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,6 +35,10 @@ int finishWithoutWindows(const CommandLine &command)
 int main(int argc, char *argv[])
 {
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action == CommandLine::Action::Check) {
+        QTextStream out(stdout);
+        return records::RunSpeechCheck(command.filesToCheck, command.checkLimits, out);
+    }
     if (command.action != CommandLine::Action::Run)
         return finishWithoutWindows(command);
 

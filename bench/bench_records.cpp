@@ -9,6 +9,7 @@
 #include "speechdictionary.h"
 #include "speechfile.h"
 #include "speechreader.h"
+#include "speechstats.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -127,6 +128,34 @@ void plainWriteFsyncRename(benchmark::State &state)
     }
 }
 
+// The statistics window's counting: every key read back into its parts, every
+// text measured, and the counts per character and situation.
+void storeSpeechStats(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        const records::SpeechStats stats = records::ComputeSpeechStats(store);
+        benchmark::DoNotOptimize(stats.total.words);
+    }
+}
+
+// The least any count over the records must do: read every character of every
+// key and text once.
+void plainPassOverStrings(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        qsizetype blanks = 0;
+        for (int position = 0; position < store.Count(); ++position) {
+            for (const QString *string : {&store.keyAt(position), &store.itemAt(position)}) {
+                for (const QChar c : *string)
+                    blanks += c == u' ';
+            }
+        }
+        benchmark::DoNotOptimize(blanks);
+    }
+}
+
 // A saved store, as the editor opens it.
 QString writtenFile(const QTemporaryDir &dir)
 {
@@ -229,6 +258,8 @@ void plainScanStrings(benchmark::State &state)
 
 BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainScanStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainPassOverStrings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);

@@ -56,6 +56,7 @@ def records_figures(build, env, quick):
          medians["plainReadDecode"], 1.5),
         ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
          medians["plainScanStrings"], 1.5),
+        ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
     ]
 
 

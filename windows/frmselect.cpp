@@ -1,5 +1,6 @@
 #include "frmselect.h"
 
+#include "editorextras.h"
 #include "filedrops.h"
 #include "findrecords.h"
 #include "formbehaviour.h"
@@ -140,6 +141,8 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    // Commands beyond the designed ones, after them in their menus.
+    EditorExtras::install(this);
     FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
     RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 

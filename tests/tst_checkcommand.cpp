@@ -1,0 +1,157 @@
+// cindral_ruzeva102 --check: the built program run on small speech files, with
+// no display, its lines, summary and exit code.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_CheckCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void checksFiles_data();
+    void checksFiles();
+    void refusesBadLimits_data();
+    void refusesBadLimits();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &arguments) const;
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+};
+
+void tst_CheckCommand::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_files.isValid());
+}
+
+tst_CheckCommand::Run tst_CheckCommand::run(const QStringList &arguments) const
+{
+    // A private home and no display: the check must need neither.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_qs, m_home.path());
+    env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"config"_qs));
+    env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+    env.insert(u"XDG_CACHE_HOME"_qs, m_home.filePath(u"cache"_qs));
+    env.insert(u"XDG_STATE_HOME"_qs, m_home.filePath(u"state"_qs));
+    env.remove(u"DISPLAY"_qs);
+    env.remove(u"WAYLAND_DISPLAY"_qs);
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"bogus"_qs);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(m_files.path());
+    program.start(QStringLiteral(CINDRAL_PROGRAM), arguments);
+    Run result;
+    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = program.exitCode();
+    result.out = QString::fromUtf8(program.readAllStandardOutput());
+    result.err = QString::fromUtf8(program.readAllStandardError());
+    return result;
+}
+
+void tst_CheckCommand::checksFiles_data()
+{
+    QTest::addColumn<QStringList>("files");     // name=contents; a name alone is a missing file
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("clean") << QStringList{u"a.txt=K = { Hello.\\nBye.}\r\n"_qs} << QStringList{} << 0
+                           << QStringList{u"No problems in 1 file."_qs};
+    QTest::newRow("EMPTY on line 2")
+        << QStringList{u"a.txt=K = { Hi}\r\nL = { EMPTY}\r\n"_qs} << QStringList{} << 1
+        << QStringList{u"a.txt:2: L: the text is still \"EMPTY\""_qs, u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("backslash") << QStringList{u"a.txt=K = { a\\tb}\r\n"_qs} << QStringList{} << 1
+                               << QStringList{u"a.txt:1: K: a backslash is not followed by \"n\""_qs,
+                                              u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("slash n") << QStringList{u"a.txt=K = { a/nb}\r\n"_qs} << QStringList{} << 1
+                             << QStringList{u"a.txt:1: K: \"/n\" where the line-break marker \"\\n\" was meant?"_qs,
+                                            u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("duplicate key after a long text")
+        << QStringList{u"a.txt=K = { one\r\ntwo}\r\nK = { three}\r\n"_qs} << QStringList{} << 1
+        << QStringList{u"a.txt:3: K: the key appears more than once (first on line 1)"_qs,
+                       u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("no record") << QStringList{u"a.txt=just words\r\n"_qs} << QStringList{} << 1
+                               << QStringList{u"a.txt:1: : the line reads as no record"_qs,
+                                              u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("limits given")
+        << QStringList{u"a.txt=K = { abcdef\\nab}\r\nL = { a\\nb\\nc}\r\n"_qs}
+        << QStringList{u"--max-line"_qs, u"5"_qs, u"--max-lines"_qs, u"2"_qs} << 1
+        << QStringList{u"a.txt:1: K: a line of 6 characters is longer than the box's 5"_qs,
+                       u"a.txt:2: L: 3 lines are more than the box's 2"_qs,
+                       u"2 problems in 1 file of 1 checked."_qs};
+    QTest::newRow("limits kept") << QStringList{u"a.txt=K = { abcde\\nab}\r\n"_qs}
+                                 << QStringList{u"--max-line=5"_qs, u"--max-lines=2"_qs} << 0
+                                 << QStringList{u"No problems in 1 file."_qs};
+    QTest::newRow("two files") << QStringList{u"a.txt=K = { ok}\r\n"_qs, u"b.txt=K = { x }\r\n"_qs}
+                               << QStringList{} << 1
+                               << QStringList{u"b.txt:1: K: the text ends with a space"_qs,
+                                              u"1 problem in 1 file of 2 checked."_qs};
+    QTest::newRow("missing file") << QStringList{u"a.txt=K = { ok}\r\n"_qs, u"gone.txt"_qs} << QStringList{} << 2
+                                  << QStringList{u"gone.txt: cannot be read: No such file or directory"_qs,
+                                                 u"No problems in 1 file; 1 file could not be read."_qs};
+    QTest::newRow("a folder") << QStringList{u"."_qs} << QStringList{} << 2
+                              << QStringList{u".: cannot be read: it is a folder, not a file"_qs,
+                                             u"No problems in 0 files; 1 file could not be read."_qs};
+}
+
+void tst_CheckCommand::checksFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, lines);
+    QStringList arguments{u"--check"_qs};
+    arguments << options;
+    for (const QString &file : files) {
+        const qsizetype equals = file.indexOf(u'=');
+        const QString name = equals < 0 ? file : file.first(equals);
+        QFile::remove(m_files.filePath(name));
+        if (equals >= 0) {
+            QFile out(m_files.filePath(name));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.sliced(equals + 1).toLatin1());
+        }
+        arguments << name;
+    }
+    const Run result = run(arguments);
+    QTEST(result.exitCode, "exitCode");
+    QCOMPARE(result.out, lines.join(u'\n') + u'\n');
+    QCOMPARE(result.err, QString());
+}
+
+void tst_CheckCommand::refusesBadLimits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no file") << QStringList{u"--check"_qs} << u"cindral_ruzeva102: --check needs at least one speech file."_qs;
+    QTest::newRow("not a number") << QStringList{u"--check"_qs, u"--max-line"_qs, u"wide"_qs, u"a.txt"_qs}
+                                  << u"cindral_ruzeva102: --max-line needs a whole number of 0 or more."_qs;
+    QTest::newRow("negative") << QStringList{u"--check"_qs, u"--max-lines=-1"_qs, u"a.txt"_qs}
+                              << u"cindral_ruzeva102: --max-lines needs a whole number of 0 or more."_qs;
+    QTest::newRow("limit without check") << QStringList{u"--max-line"_qs, u"5"_qs}
+                                         << u"cindral_ruzeva102: --max-line and --max-lines go with --check."_qs;
+}
+
+void tst_CheckCommand::refusesBadLimits()
+{
+    QFETCH(QStringList, arguments);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QString());
+    QTEST(result.err.split(u'\n').first(), "error");
+}
+
+QTEST_GUILESS_MAIN(tst_CheckCommand)
+#include "tst_checkcommand.moc"

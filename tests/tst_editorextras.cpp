@@ -1,0 +1,379 @@
+// The editor's added commands through its window: storing and moving on to
+// the next empty record by keyboard, the preview and its limits, statistics,
+// the check list, and the spreadsheet export and import.
+
+#include "guitest.h"
+
+#include "forms.h"
+#include "frmcheck.h"
+#include "frmpreview.h"
+#include "frmselect.h"
+#include "frmstatistics.h"
+#include "listbox.h"
+#include "previewlimits.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace GuiTest;
+
+class tst_EditorExtras : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void designedMenusKeepTheirPlaces();
+    void storeAndNextEmptyFillsABatch();
+    void storeAndNextEmptyWrapsAround();
+    void storeAndNextEmptyWithoutSelection();
+    void previewFollowsSelection();
+    void previewLimitsDialogKeepsLimits();
+    void statisticsWindow();
+    void checkListSelectsRecord();
+    void limitsReachStatisticsAndCheck();
+    void exportThenImportChangesNothing_data();
+    void exportThenImportChangesNothing();
+    void importAsksAndAppliesInOneStep();
+    void importAnsweredNoChangesNothing();
+
+private:
+    frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
+    static int selected(ListBox *list);
+    QAction *action(const char *name) const;
+
+    FakeUiServices *m_ui = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_EditorExtras::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(u"CindralSpeechEditorTests"_qs);
+    QCoreApplication::setApplicationName(u"tst_editorextras"_qs);
+}
+
+void tst_EditorExtras::init()
+{
+    QSettings().clear();
+    m_ui = new FakeUiServices;
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_EditorExtras::cleanup()
+{
+    Forms::reset();
+    delete m_ui;
+    m_ui = nullptr;
+    QSettings().clear();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+frmSelect *tst_EditorExtras::editorWith(const QList<std::pair<QString, QString>> &records)
+{
+    frmSelect *editor = Forms::editor();
+    for (const auto &[key, text] : records)
+        editor->mMyDictionary().Add(key, text);
+    editor->ListKeys();
+    editor->ListItems();
+    Forms::show(editor);
+    if (!QTest::qWaitForWindowExposed(editor))
+        qFatal("the editor was not shown");
+    editor->activateWindow();
+    return editor;
+}
+
+int tst_EditorExtras::selected(ListBox *list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QAction *tst_EditorExtras::action(const char *name) const
+{
+    return Forms::editor()->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void tst_EditorExtras::designedMenusKeepTheirPlaces()
+{
+    frmSelect *editor = editorWith({});
+    const QList<QAction *> bar = editor->menuBar()->actions();
+    QStringList captions;
+    for (const QAction *entry : bar)
+        captions << entry->text();
+    QCOMPARE(captions, (QStringList{u"File"_qs, u"Edit"_qs, u"Contact"_qs, u"About"_qs}));
+
+    const auto names = [editor](const char *menu) {
+        QStringList list;
+        for (const QAction *item : editor->findChild<QMenu *>(QString::fromLatin1(menu))->actions())
+            list << item->objectName();
+        return list;
+    };
+    const QStringList file = names("fileHeading");
+    QCOMPARE(file.mid(0, 2), (QStringList{u"newNodes"_qs, u"saveNodes"_qs}));
+    QVERIFY(file.indexOf(u"exportNodes"_qs) > 1 && file.indexOf(u"importNodes"_qs) > 1
+            && file.indexOf(u"showStatistics"_qs) > 1);
+    const QStringList edit = names("editMenu");
+    QCOMPARE(edit.mid(0, 3), (QStringList{u"addN"_qs, u"textAct1"_qs, u"addTexttoSel"_qs}));
+    QVERIFY(edit.indexOf(u"showPreview"_qs) > 2 && edit.indexOf(u"checkRecords"_qs) > 2
+            && edit.indexOf(u"storeNextEmpty"_qs) > 2);
+    QCOMPARE(action("storeNextEmpty")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+}
+
+// An author types a text, presses Ctrl+Return, and goes on typing the next one.
+void tst_EditorExtras::storeAndNextEmptyFillsABatch()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_GREET__GOOD_F"_qs, u"EMPTY"_qs},
+                                    {u"A1_BOB_GREET__GOOD_F"_qs, u"Done already"_qs},
+                                    {u"A2_BOB_GREET__GOOD_F"_qs, u"EMPTY"_qs},
+                                    {u"A3_BOB_GREET__GOOD_F"_qs, u"EMPTY"_qs}});
+    clickRow(editor->lstKeys(), 0);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"Hello"_qs);
+    key(editor->txtValue(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(editor->mMyDictionary().itemAt(0), u"Hello"_qs);
+    QCOMPARE(selected(editor->lstKeys()), 2);
+    QCOMPARE(selected(editor->lstItems()), 2);
+    QCOMPARE(editor->focusWidget(), editor->txtValue());
+    QCOMPARE(editor->txtValue()->textCursor().selectedText(), u"Hello"_qs);
+
+    // The selected text goes as the next one is typed; Return alone is a line break.
+    type(editor->txtValue(), u"Hi"_qs);
+    key(editor->txtValue(), Qt::Key_Return);
+    type(editor->txtValue(), u"there "_qs);
+    key(editor->txtValue(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(editor->mMyDictionary().itemAt(2), u"Hi\r\nthere "_qs);
+    QCOMPARE(selected(editor->lstKeys()), 3);
+    QCOMPARE(editor->txtValue()->textCursor().selectedText(), u"Hi\u2029there "_qs);
+
+    type(editor->txtValue(), u"Bye"_qs);
+    key(editor->txtValue(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(editor->mMyDictionary().Items(),
+             (QStringList{u"Hello"_qs, u"Done already"_qs, u"Hi\r\nthere "_qs, u"Bye"_qs}));
+    QCOMPARE(m_ui->messages, QStringList{u"No record is still EMPTY."_qs});
+    QCOMPARE(selected(editor->lstKeys()), 3);
+    QCOMPARE(editor->focusWidget(), editor->txtValue());
+}
+
+void tst_EditorExtras::storeAndNextEmptyWrapsAround()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}, {u"K1"_qs, u"x"_qs}, {u"K2"_qs, u"EMPTY"_qs}});
+    clickRow(editor->lstKeys(), 2);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"last"_qs);
+    key(editor->lstKeys(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(editor->mMyDictionary().itemAt(2), u"last"_qs);
+    QCOMPARE(selected(editor->lstKeys()), 0);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
+void tst_EditorExtras::storeAndNextEmptyWithoutSelection()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}, {u"K1"_qs, u"EMPTY"_qs}});
+    click(editor->txtValue());
+    type(editor->txtValue(), u"lost?"_qs);
+    key(editor->txtValue(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs}));
+    QCOMPARE(selected(editor->lstKeys()), -1);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"lost?"_qs);
+}
+
+void tst_EditorExtras::previewFollowsSelection()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"Hail, stranger!\\nWhat brings you here?"_qs},
+                                    {u"K1"_qs, u"short"_qs}});
+    action("showPreview")->trigger();
+    auto *preview = editor->findChild<frmPreview *>();
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(preview->isWindow() && !preview->isModal());
+    QCOMPARE(preview->shownLines(), QStringList{});
+
+    clickRow(editor->lstKeys(), 0);
+    QCOMPARE(preview->shownKey(), u"K0"_qs);
+    QCOMPARE(preview->shownLines(), (QStringList{u"Hail, stranger!"_qs, u"What brings you here?"_qs}));
+    QCOMPARE(preview->findChild<QLabel *>(u"lblPreviewCounts"_qs)->text(),
+             u"Lines: 2    Characters: 36    Longest line: 21"_qs);
+    QVERIFY(!preview->overLimits());
+
+    saveBoxLimits({20, 0});
+    preview->refresh();
+    QVERIFY(preview->overLimits());
+
+    // A stored text shows at once.
+    clickRow(editor->lstKeys(), 1);
+    QCOMPARE(preview->shownLines(), QStringList{u"short"_qs});
+    editor->activateWindow();
+    click(editor->txtValue());
+    type(editor->txtValue(), u"one\\ntwo"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(preview->shownKey(), u"K1"_qs);
+    QCOMPARE(preview->shownLines(), (QStringList{u"one"_qs, u"two"_qs}));
+}
+
+void tst_EditorExtras::previewLimitsDialogKeepsLimits()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"a\\nb\\nc"_qs}});
+    QCOMPARE(loadBoxLimits(), records::BoxLimits{});
+    action("showPreview")->trigger();
+    auto *preview = editor->findChild<frmPreview *>();
+    clickRow(editor->lstKeys(), 0);
+    QVERIFY(!preview->overLimits());
+
+    ModalAnswerer<dlgPreviewLimits> answer([](dlgPreviewLimits *dialog) {
+        dialog->findChild<QSpinBox *>(u"txtCharactersPerLine"_qs)->setValue(30);
+        dialog->findChild<QSpinBox *>(u"txtLinesPerBox"_qs)->setValue(2);
+        dialog->accept();
+    });
+    QTest::mouseClick(preview->findChild<QPushButton *>(u"cmdPreviewLimits"_qs), Qt::LeftButton);
+    QVERIFY(answer.answered);
+    QCOMPARE(loadBoxLimits(), (records::BoxLimits{30, 2}));
+    QVERIFY(preview->overLimits());
+}
+
+void tst_EditorExtras::statisticsWindow()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_GREET__BAD_F"_qs, u"Well met"_qs},
+                                    {u"A1_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs},
+                                    {u"INTRO"_qs, u"Once"_qs}});
+    action("showStatistics")->trigger();
+    auto *stats = editor->findChild<frmStatistics *>();
+    QVERIFY(stats && stats->isVisible() && stats->isWindow());
+    QTreeWidget *table = stats->table();
+    const QTreeWidgetItem *all = table->topLevelItem(0);
+    QCOMPARE(all->text(0), u"All records"_qs);
+    const QStringList counts{all->text(1), all->text(2), all->text(3), all->text(4), all->text(5)};
+    QCOMPARE(counts, (QStringList{u"3"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"12"_qs}));
+    QCOMPARE(table->topLevelItem(1)->child(0)->text(0), u"BOB (BAD)"_qs);
+    QCOMPARE(table->topLevelItem(1)->child(0)->text(1), u"2"_qs);
+    QCOMPARE(table->topLevelItem(3)->text(0), u"Other keys"_qs);
+    QCOMPARE(table->topLevelItem(3)->text(1), u"1"_qs);
+}
+
+void tst_EditorExtras::checkListSelectsRecord()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"fine"_qs}, {u"K1"_qs, u"EMPTY"_qs}, {u"K2"_qs, u"two  spaces"_qs}});
+    action("checkRecords")->trigger();
+    auto *check = editor->findChild<frmCheck *>();
+    QVERIFY(check && check->isVisible() && check->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    QTreeWidget *problems = check->problems();
+    QCOMPARE(problems->topLevelItemCount(), 2);
+    QCOMPARE(problems->topLevelItem(1)->text(1), u"K2"_qs);
+    QCOMPARE(problems->topLevelItem(1)->text(2), u"the text holds two spaces in a row"_qs);
+
+    const QRect rect = problems->visualItemRect(problems->topLevelItem(1));
+    const QPoint at = problems->viewport()->mapTo(check, rect.center());
+    QTest::mouseDClick(check->windowHandle(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(selected(editor->lstKeys()), 2);
+    QCOMPARE(selected(editor->lstItems()), 2);
+}
+
+// A text over the preview's limits is counted and listed, never refused.
+void tst_EditorExtras::limitsReachStatisticsAndCheck()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_DIE__BAD_F"_qs, u"abcdef\\nx"_qs}, {u"A1_BOB_DIE__BAD_F"_qs, u"abc"_qs}});
+    action("showStatistics")->trigger();
+    auto *stats = editor->findChild<frmStatistics *>();
+    QVERIFY(stats->table()->isColumnHidden(6));
+    action("checkRecords")->trigger();
+    auto *check = editor->findChild<frmCheck *>();
+    QCOMPARE(check->problems()->topLevelItemCount(), 0);
+
+    saveBoxLimits({5, 0});
+    QVERIFY(QTest::qWaitForWindowExposed(stats));
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    click(stats->findChild<QPushButton *>(u"cmdStatisticsRefresh"_qs));
+    QVERIFY(!stats->table()->isColumnHidden(6));
+    QCOMPARE(stats->table()->topLevelItem(0)->text(6), u"1"_qs);
+    click(check->findChild<QPushButton *>(u"cmdCheckAgain"_qs));
+    QCOMPARE(check->problems()->topLevelItemCount(), 1);
+    QCOMPARE(check->problems()->topLevelItem(0)->text(1), u"A0_BOB_DIE__BAD_F"_qs);
+    QCOMPARE(check->problems()->topLevelItem(0)->text(2), u"a line of 6 characters is longer than the box's 5"_qs);
+}
+
+void tst_EditorExtras::exportThenImportChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("csv") << u"records.csv"_qs;
+    QTest::newRow("tsv") << u"records.tsv"_qs;
+}
+
+void tst_EditorExtras::exportThenImportChangesNothing()
+{
+    QFETCH(QString, name);
+    const QList<std::pair<QString, QString>> records{{u"K0"_qs, u"Quotes \"here\", commas, }"_qs},
+                                                     {u"K1"_qs, u"two\r\nlines\tand a tab"_qs},
+                                                     {u"K2"_qs, u"EMPTY"_qs}};
+    frmSelect *editor = editorWith(records);
+    const QString path = m_dir->filePath(name);
+    m_ui->savePaths.enqueue(path);
+    action("exportNodes")->trigger();
+    QVERIFY(QFile::exists(path));
+    QVERIFY(m_ui->messages.isEmpty());
+
+    const quint64 revision = editor->mMyDictionary().revision();
+    m_ui->openPaths.enqueue(path);
+    action("importNodes")->trigger();
+    QVERIFY(m_ui->questions.isEmpty());
+    QCOMPARE(m_ui->messages, QStringList{u"%1: 0 texts will change, 3 texts stay as they are."_qs.arg(name)});
+    QCOMPARE(editor->mMyDictionary().revision(), revision);
+}
+
+void tst_EditorExtras::importAsksAndAppliesInOneStep()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}, {u"K1"_qs, u"EMPTY"_qs}, {u"K2"_qs, u"same"_qs}});
+    const QString path = m_dir->filePath(u"edited.csv"_qs);
+    QVERIFY(writeFile(path, "\xEF\xBB\xBFkey,text,characters,notes\r\n"
+                            "K0,\"Hi, \"\"you\"\"\",0,\r\n"
+                            "K2,same,4,\r\n"
+                            "NOPE,x,1,\r\n"
+                            "K1,\xE4\xB8\xAD,1,\r\n"));
+    m_ui->openPaths.enqueue(path);
+    m_ui->answers.enqueue(UiServices::Answer::Yes);
+    action("importNodes")->trigger();
+    QCOMPARE(m_ui->questions,
+             QStringList{u"edited.csv: 1 text will change, 1 text stay as they are.\n"
+                         "Refused, no record has the key: NOPE.\n"
+                         "Refused, the text holds characters that the speech file cannot store: K1.\n\n"
+                         "Change this text?"_qs});
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"Hi, \"you\""_qs, u"EMPTY"_qs, u"same"_qs}));
+    QCOMPARE(editor->lstItems()->model()->index(0, 0).data().toString(), u"Hi, \"you\""_qs);
+    QVERIFY(editor->hasUnsavedRecords());
+
+    // One Undo takes the whole import back, one Redo brings it again.
+    const QStringList imported = editor->mMyDictionary().Items();
+    action("undoAction")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs, u"same"_qs}));
+    QCOMPARE(editor->mMyDictionary().Keys(), (QStringList{u"K0"_qs, u"K1"_qs, u"K2"_qs}));
+    action("redoAction")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(), imported);
+}
+
+void tst_EditorExtras::importAnsweredNoChangesNothing()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}});
+    const QString path = m_dir->filePath(u"edited.tsv"_qs);
+    QVERIFY(writeFile(path, "key\ttext\nK0\t\"new\ttext\"\n"));
+    m_ui->openPaths.enqueue(path);
+    m_ui->answers.enqueue(UiServices::Answer::No);
+    action("importNodes")->trigger();
+    QCOMPARE(m_ui->questions.size(), 1);
+    QCOMPARE(editor->mMyDictionary().Items(), QStringList{u"EMPTY"_qs});
+}
+
+QTEST_MAIN(tst_EditorExtras)
+#include "tst_editorextras.moc"

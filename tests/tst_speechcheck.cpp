@@ -1,0 +1,169 @@
+// The check of speech files: each problem with its line and key, files that
+// cannot be read, and the exit code and summary of a run over several files.
+
+#include "speechcheck.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace records;
+
+using Found = QList<QStringList>; // line, key, problem
+
+Q_DECLARE_METATYPE(Found)
+
+class TestSpeechCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void problems_data();
+    void problems();
+    void limitsWhenGiven();
+    void storeLinesAsSaved();
+    void run_data();
+    void run();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    QTemporaryDir m_dir;
+};
+
+QString TestSpeechCheck::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestSpeechCheck::problems_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Found>("found");
+
+    QTest::newRow("clean") << QByteArray("A0_X = { Hello.\\nBye.}\r\nA1_X = { Hi}\r\n") << Found{};
+    QTest::newRow("empty file") << QByteArray() << Found{};
+    QTest::newRow("still EMPTY") << QByteArray("A0_X = { Hi}\r\nA1_X = { EMPTY}\r\n")
+                                 << Found{{u"2"_qs, u"A1_X"_qs, u"the text is still \"EMPTY\""_qs}};
+    QTest::newRow("backslash without n") << QByteArray("K = { one\\two}\r\n")
+                                         << Found{{u"1"_qs, u"K"_qs, u"a backslash is not followed by \"n\""_qs}};
+    QTest::newRow("backslash at the end") << QByteArray("K = { one\\}\r\n")
+                                          << Found{{u"1"_qs, u"K"_qs, u"a backslash is not followed by \"n\""_qs}};
+    QTest::newRow("slash n") << QByteArray("K = { one/ntwo}\r\n")
+                             << Found{{u"1"_qs, u"K"_qs, u"\"/n\" where the line-break marker \"\\n\" was meant?"_qs}};
+    QTest::newRow("leading space") << QByteArray("K = {  Hi}\r\n")
+                                   << Found{{u"1"_qs, u"K"_qs, u"the text begins with a space"_qs}};
+    QTest::newRow("trailing space") << QByteArray("K = { Hi }\r\n")
+                                    << Found{{u"1"_qs, u"K"_qs, u"the text ends with a space"_qs}};
+    QTest::newRow("doubled space") << QByteArray("K = { Hi  there}\r\n")
+                                   << Found{{u"1"_qs, u"K"_qs, u"the text holds two spaces in a row"_qs}};
+    QTest::newRow("duplicate key") << QByteArray("K = { a}\r\nL = { b}\r\nK = { c}\r\n")
+                                   << Found{{u"3"_qs, u"K"_qs, u"the key appears more than once (first on line 1)"_qs}};
+    QTest::newRow("line before the first record")
+        << QByteArray("hello\r\n\r\nK = { a}\r\n") << Found{{u"1"_qs, QString(), u"the line reads as no record"_qs}};
+    QTest::newRow("record without closing brace")
+        << QByteArray("K = { a}\r\nL = { b\r\n")
+        << Found{{u"2"_qs, u"L"_qs, u"the record does not end with \"}\""_qs}};
+    QTest::newRow("last record never closes")
+        << QByteArray("K = { a}\r\n\r\nL = { b\r\nmore\r\n")
+        << Found{{u"3"_qs, u"L"_qs, u"the record does not end with \"}\""_qs},
+                 {u"4"_qs, QString(), u"the line reads as no record"_qs}};
+    QTest::newRow("line of text between records")
+        << QByteArray("K = { a}\r\nstray words\r\nL = { b}\r\n")
+        << Found{{u"1"_qs, u"K"_qs, u"line 3 of the text reads as a record of its own: a \"}\" may be missing"_qs}};
+    QTest::newRow("text over lines is fine") << QByteArray("K = { a\r\nb}\r\nL = { c}\r\n") << Found{};
+    QTest::newRow("line numbers after long texts")
+        << QByteArray("K = { a\r\nb\r\nc}\r\n\r\nL = { EMPTY}\n")
+        << Found{{u"5"_qs, u"L"_qs, u"the text is still \"EMPTY\""_qs}};
+    QTest::newRow("several problems, one record")
+        << QByteArray("K = {  a  b/n }\r\n")
+        << Found{{u"1"_qs, u"K"_qs, u"\"/n\" where the line-break marker \"\\n\" was meant?"_qs},
+                 {u"1"_qs, u"K"_qs, u"the text begins with a space"_qs},
+                 {u"1"_qs, u"K"_qs, u"the text ends with a space"_qs},
+                 {u"1"_qs, u"K"_qs, u"the text holds two spaces in a row"_qs}};
+}
+
+void TestSpeechCheck::problems()
+{
+    QFETCH(QByteArray, bytes);
+    const FileCheck check = CheckSpeechBytes(bytes, u"speech.txt"_qs, {});
+    QVERIFY(check.readable);
+    Found found;
+    for (const CheckProblem &problem : check.problems) {
+        QCOMPARE(problem.file, u"speech.txt"_qs);
+        found << QStringList{QString::number(problem.line), problem.key, problem.problem};
+    }
+    QTEST(found, "found");
+}
+
+void TestSpeechCheck::limitsWhenGiven()
+{
+    const QByteArray bytes("K = { abcdef\\nabc}\r\nL = { a\\nb\\nc}\r\nM = { ok}\r\n");
+    QVERIFY(CheckSpeechBytes(bytes, {}, {}).problems.empty());
+    const FileCheck check = CheckSpeechBytes(bytes, {}, BoxLimits{5, 2});
+    QCOMPARE(check.problems.size(), std::size_t(2));
+    QCOMPARE(check.problems[0].key, u"K"_qs);
+    QCOMPARE(check.problems[0].problem, u"a line of 6 characters is longer than the box's 5"_qs);
+    QCOMPARE(check.problems[1].key, u"L"_qs);
+    QCOMPARE(check.problems[1].problem, u"3 lines are more than the box's 2"_qs);
+}
+
+void TestSpeechCheck::storeLinesAsSaved()
+{
+    SpeechDictionary store;
+    store.Add(u"A"_qs, u"one\r\ntwo"_qs);
+    store.Add(u"B"_qs, u"EMPTY"_qs);
+    store.Add(u"C"_qs, u"fine"_qs);
+    store.Add(u"D"_qs, u" lead"_qs);
+    const std::vector<CheckProblem> problems = CheckStore(store, {});
+    QCOMPARE(problems.size(), std::size_t(2));
+    QCOMPARE(problems[0].key, u"B"_qs);
+    QCOMPARE(problems[0].line, 3);
+    QCOMPARE(problems[1].key, u"D"_qs);
+    QCOMPARE(problems[1].line, 5);
+}
+
+void TestSpeechCheck::run_data()
+{
+    QTest::addColumn<QStringList>("files"); // name=contents, or name alone for a missing file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // with FOLDER for the folder of the files
+
+    QTest::newRow("clean") << QStringList{u"a.txt=K = { Hi}\r\n"_qs} << 0
+                           << QStringList{u"No problems in 1 file."_qs};
+    QTest::newRow("problems") << QStringList{u"a.txt=K = { EMPTY}\r\nL = { x }\r\n"_qs, u"b.txt=M = { ok}\r\n"_qs}
+                              << 1
+                              << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
+                                             u"FOLDER/a.txt:2: L: the text ends with a space"_qs,
+                                             u"2 problems in 1 file of 2 checked."_qs};
+    QTest::newRow("unreadable wins") << QStringList{u"a.txt=K = { EMPTY}\r\n"_qs, u"missing.txt"_qs} << 2
+                                     << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
+                                                    u"FOLDER/missing.txt: cannot be read: No such file or directory"_qs,
+                                                    u"1 problem in 1 file of 1 checked; 1 file could not be read."_qs};
+}
+
+void TestSpeechCheck::run()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, lines);
+    QStringList paths;
+    for (const QString &file : files) {
+        const qsizetype equals = file.indexOf(u'=');
+        if (equals < 0)
+            paths << m_dir.filePath(file);
+        else
+            paths << write(file.first(equals), file.sliced(equals + 1).toLatin1());
+    }
+    QString output;
+    QTextStream out(&output);
+    QTEST(RunSpeechCheck(paths, {}, out), "exitCode");
+    lines.replaceInStrings(u"FOLDER"_qs, m_dir.path());
+    QCOMPARE(output, lines.join(u'\n') + u'\n');
+}
+
+QTEST_APPLESS_MAIN(TestSpeechCheck)
+#include "tst_speechcheck.moc"

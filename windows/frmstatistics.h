@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTreeWidget;
+class frmSelect;
+
+// How far a campaign's speech has come: records, texts still "EMPTY", filled
+// texts, their words and characters, for all records and for each character
+// and situation. Non-modal; counted afresh whenever it is opened or refreshed.
+class frmStatistics final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmStatistics)
+
+public:
+    explicit frmStatistics(frmSelect *editor);
+
+    void refresh();
+    QTreeWidget *table() const { return m_table; }
+
+private:
+    frmSelect *m_editor;
+    QTreeWidget *m_table = nullptr;
+    QLabel *m_lblLimits = nullptr;
+};
