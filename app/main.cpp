@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
 
     RecoveryKeeper recovery;
     recovery.start();
+    recovery.keepJournalAtAbruptEnd();
     Forms::show(Forms::splash());
     // Records left by a run that did not end normally are offered once the splash is gone.
     QObject::connect(Forms::splash()->Timer1(), &QTimer::timeout, &recovery,

@@ -128,6 +128,7 @@ bool frmSelect::hasUnsavedRecords() const
 void frmSelect::markSaved()
 {
     m_savedRevision = m_store.revision();
+    emit savedStateChanged();
 }
 
 void frmSelect::closeEvent(QCloseEvent *event)
