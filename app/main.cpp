@@ -17,8 +17,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     RecoveryKeeper recovery;
-    recovery.start();
     recovery.keepJournalAtAbruptEnd();
+    recovery.start();
     Forms::show(Forms::splash());
     // Records left by a run that did not end normally are offered once the splash is gone.
     QObject::connect(Forms::splash()->Timer1(), &QTimer::timeout, &recovery,

@@ -22,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -146,6 +147,17 @@ extern "C" void onSignal(int signal)
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP};
 
+// An exit asked for before the event loop runs would be forgotten when it
+// starts: it waits for the loop.
+void exitWhenLoopRuns(int code)
+{
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { exitWhenLoopRuns(code); },
+                                  Qt::QueuedConnection);
+}
+
 } // namespace
 
 RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
@@ -209,6 +221,8 @@ void RecoveryKeeper::attachToWindows()
         if (QAbstractItemModel *keys = editor->lstKeys()->model())
             connect(keys, &QAbstractItemModel::modelReset, this, &RecoveryKeeper::changed);
         if (QPlainTextEdit *box = valueBox(editor)) {
+            // Text typed before the keeper first saw the box is unsaved too.
+            m_valueUnsaved = !box->document()->isEmpty();
             connect(box->document(), &QTextDocument::contentsChanged, this, [this] {
                 ++m_valueChanges;
                 m_valueUnsaved = true;
@@ -404,7 +418,7 @@ void RecoveryKeeper::onTerminationSignal(int signal)
 {
     flush();
     // Not a normal end: the journal stays for the next start.
-    QCoreApplication::exit(128 + signal);
+    exitWhenLoopRuns(128 + signal);
 }
 
 void RecoveryKeeper::offerRecovery()
