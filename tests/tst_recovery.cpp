@@ -12,6 +12,7 @@
 #include "listbox.h"
 #include "recovery.h"
 #include "recoveryjournal.h"
+#include "windowstate.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -91,51 +92,12 @@ std::vector<std::pair<QString, QString>> storeRecords()
     return records;
 }
 
-// The windows and the store as a user sees them, read control by control.
 RecoveryState shownState()
 {
-    RecoveryState state;
-    frmSelect *editor = Forms::editor();
-    for (const auto &[key, text] : storeRecords()) {
-        state.keys << key;
-        state.texts << text;
-    }
-    frmAddnode *addnode = Forms::addnode();
-    records::AddnodeFields fields{{addnode->lblName()->text(), addnode->lblEnc()->text(),
-                                   addnode->lblBoss()->text()},
-                                  -1, addnode->chkWindowed()->isChecked(), addnode->txtPrefix()->text(),
-                                  addnode->txtNumAdd()->text()};
-    for (int i = 5; i >= 0; --i) {
-        if (addnode->Option1(i)->isChecked())
-            fields.situation = i;
-    }
-    state.addnode = fields;
-    state.editor = records::EditorFields{{editor->lblName()->text(), editor->lblEnc()->text(),
-                                          editor->lblBoss()->text()},
-                                         editor->lblPrefix()->text(),
-                                         editor->txtValue()->document()->toRawText()};
-    state.editor->value.replace(QChar::ParagraphSeparator, u'\n');
-    return state;
+    return WindowState::shown();
 }
 
-QString describe(const RecoveryState &state)
-{
-    QString text = u"%1 records"_qs.arg(state.keys.size());
-    for (qsizetype i = 0; i < state.keys.size(); ++i)
-        text += u"\n  [%1] = [%2]"_qs.arg(state.keys[i], state.texts[i]);
-    if (state.addnode) {
-        const auto &a = *state.addnode;
-        text += u"\n  add-node %1/%2/%3 situation %4 windowed %5 prefix [%6] count [%7]"_qs.arg(
-            a.profile.name, a.profile.encounter, a.profile.boss, QString::number(a.situation),
-            QString::number(a.windowed), a.prefix, a.count);
-    }
-    if (state.editor) {
-        const auto &e = *state.editor;
-        text += u"\n  editor %1/%2/%3 prefix [%4] value [%5]"_qs.arg(e.profile.name, e.profile.encounter,
-                                                                  e.profile.boss, e.prefix, e.value);
-    }
-    return text;
-}
+using WindowState::describe;
 
 #define COMPARE_STATE(actual, expected)                                                            \
     do {                                                                                           \

@@ -344,7 +344,11 @@ void RecoveryKeeper::reportProblem(const QString &reason)
 
 void RecoveryKeeper::waitForWrites()
 {
-    m_writer.waitForDone();
+    // A finished write may have a check waiting behind it, which starts the next one.
+    while (m_writing) {
+        m_writer.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void RecoveryKeeper::removeJournal()

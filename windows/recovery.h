@@ -48,7 +48,7 @@ public:
     // Looks at the windows now instead of within the next second; a write
     // that is due goes to the worker thread.
     void checkNow();
-    // Waits until a journal being written is on disk.
+    // Waits until the journal on disk holds what the last look saw.
     void waitForWrites();
     // Writes the journal now, on this thread, when there is unsaved work.
     // False when it could not be written.
