@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 #include "nodekeys.h"
+#include "recoveryjournal.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
 
@@ -123,11 +124,45 @@ void plainWriteFsyncRename(benchmark::State &state)
     }
 }
 
+// The part of keeping a recovery journal that runs on the window thread: the
+// snapshot of the store (the windows' few labels and fields add nothing that
+// shows at this scale).
+void journalSnapshot(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        records::RecoveryState snapshot;
+        records::CaptureRecords(store, snapshot);
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+
+// The rest, on the worker thread: encoding with its checksum and the atomic
+// write, against the speech file writer on the same records.
+void journalWrite(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    records::RecoveryState snapshot;
+    records::CaptureRecords(store, snapshot);
+    snapshot.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 1, false, u"a"_qs, u"32767"_qs};
+    snapshot.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, u"Well met."_qs};
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    for (auto _ : state) {
+        if (!records::WriteJournal(snapshot, path).ok()) {
+            state.SkipWithError("the journal was not written");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

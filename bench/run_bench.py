@@ -52,6 +52,9 @@ def records_figures(build, env, quick):
         ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
+        ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
+        # An absolute limit: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
+        ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),
     ]
 
 

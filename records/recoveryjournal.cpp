@@ -15,8 +15,9 @@ constexpr char Magic[8] = {'C', 'I', 'N', 'D', 'R', 'A', 'L', 'J'};
 constexpr qsizetype HeaderSize = sizeof Magic + 4 + 8;
 constexpr qsizetype TrailerSize = 4;
 
-// Slicing by four: four table look-ups per 32-bit word keep the check a small
-// part of writing a journal of a full store.
+// CRC-32C (Castagnoli): the processor's crc32 instruction computes it where
+// there is one, so the check is a small part of writing a journal of a full
+// store; elsewhere four table look-ups per 32-bit word.
 using CrcTables = std::array<std::array<quint32, 256>, 4>;
 
 constexpr CrcTables makeCrcTables()
@@ -25,7 +26,7 @@ constexpr CrcTables makeCrcTables()
     for (quint32 i = 0; i < 256; ++i) {
         quint32 c = i;
         for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
         tables[0][i] = c;
     }
     for (quint32 i = 0; i < 256; ++i) {
@@ -37,31 +38,99 @@ constexpr CrcTables makeCrcTables()
 
 constexpr CrcTables crcTables = makeCrcTables();
 
+quint32 crc32cTables(const uchar *p, qsizetype size, quint32 crc)
+{
+    for (; size >= 4; size -= 4, p += 4) {
+        crc ^= quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        crc = crcTables[3][crc & 0xFF] ^ crcTables[2][(crc >> 8) & 0xFF]
+              ^ crcTables[1][(crc >> 16) & 0xFF] ^ crcTables[0][crc >> 24];
+    }
+    for (; size > 0; --size, ++p)
+        crc = crcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CINDRAL_CRC32C_INSTRUCTION
+__attribute__((target("sse4.2"))) quint32 crc32cInstruction(const uchar *p, qsizetype size, quint32 crc)
+{
+    quint64 wide = crc;
+    for (; size >= 8; size -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        wide = __builtin_ia32_crc32di(wide, word);
+    }
+    crc = quint32(wide);
+    for (; size > 0; --size, ++p)
+        crc = __builtin_ia32_crc32qi(crc, *p);
+    return crc;
+}
+#endif
+
+// Writes into a buffer sized for the worst case, through a plain pointer:
+// tens of thousands of small appends would cost more than the bytes.
 class Writer
 {
 public:
-    explicit Writer(qsizetype capacity) { m_bytes.reserve(capacity); }
+    explicit Writer(qsizetype capacity) : m_bytes(capacity, Qt::Uninitialized), m_at(m_bytes.data()) {}
 
-    void u8(quint8 value) { m_bytes.append(char(value)); }
+    void raw(const void *data, qsizetype size)
+    {
+        std::memcpy(m_at, data, std::size_t(size));
+        m_at += size;
+    }
+    static int lengthBytes(quint64 field)
+    {
+        int bytes = 1;
+        for (; field >= 0x80; field >>= 7)
+            ++bytes;
+        return bytes;
+    }
+    static void putLength(char *at, quint64 field)
+    {
+        for (; field >= 0x80; field >>= 7)
+            *at++ = char(field | 0x80);
+        *at = char(field);
+    }
+    void u8(quint8 value) { *m_at++ = char(value); }
     void u32(quint32 value)
     {
-        const quint32 le = qToLittleEndian(value);
-        m_bytes.append(reinterpret_cast<const char *>(&le), 4);
+        qToLittleEndian(value, m_at);
+        m_at += 4;
     }
     void u64(quint64 value)
     {
-        const quint64 le = qToLittleEndian(value);
-        m_bytes.append(reinterpret_cast<const char *>(&le), 8);
+        qToLittleEndian(value, m_at);
+        m_at += 8;
     }
+    // A string's length and form as one variable-length number (seven bits a
+    // byte, low first): twice the length, plus one when every unit fits one
+    // byte and is stored as one byte (most keys and texts); otherwise the
+    // UTF-16 units follow as they are.
     void string(const QString &text)
     {
-        u32(quint32(text.size()));
+        const qsizetype length = text.size();
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        char *header = m_at;
+        const quint64 field = quint64(length) << 1;
+        m_at += lengthBytes(field);
+        char16_t all = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            all |= units[i];
+            m_at[i] = char(units[i]);
+        }
+        if (all < 0x100) {
+            putLength(header, field | 1);
+            m_at += length;
+            return;
+        }
+        putLength(header, field);
         if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            m_bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            raw(units, length * 2);
         } else {
-            for (QChar c : text) {
-                const quint16 le = qToLittleEndian(c.unicode());
-                m_bytes.append(reinterpret_cast<const char *>(&le), 2);
+            for (qsizetype i = 0; i < length; ++i) {
+                qToLittleEndian(quint16(units[i]), m_at);
+                m_at += 2;
             }
         }
     }
@@ -72,10 +141,17 @@ public:
         string(labels.boss);
     }
 
-    QByteArray &bytes() { return m_bytes; }
+    char *begin() { return m_bytes.data(); }
+    qsizetype size() const { return m_at - m_bytes.constData(); }
+    QByteArray take()
+    {
+        m_bytes.truncate(size());
+        return std::move(m_bytes);
+    }
 
 private:
     QByteArray m_bytes;
+    char *m_at;
 };
 
 // Reads the payload; every read checks the room left, so a cut or altered
@@ -102,17 +178,34 @@ public:
     }
     QString string()
     {
-        const quint32 length = u32();
-        if (m_failed || qsizetype(length) > m_left / 2) {
+        quint64 field = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 byte = u8();
+            if (m_failed || shift > 35) {
+                m_failed = true;
+                return {};
+            }
+            field |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        const bool narrow = field & 1;
+        const quint64 length = field >> 1;
+        if (length > quint64(narrow ? m_left : m_left / 2)) {
             m_failed = true;
             return {};
+        }
+        if (narrow) {
+            const QString text = QString::fromLatin1(m_data, qsizetype(length));
+            take(qsizetype(length));
+            return text;
         }
         QString text(qsizetype(length), Qt::Uninitialized);
         if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
             std::memcpy(text.data(), m_data, std::size_t(length) * 2);
         } else {
-            for (quint32 i = 0; i < length; ++i)
-                text[i] = QChar(qFromLittleEndian<quint16>(m_data + 2 * i));
+            for (quint64 i = 0; i < length; ++i)
+                text[qsizetype(i)] = QChar(qFromLittleEndian<quint16>(m_data + 2 * i));
         }
         take(qsizetype(length) * 2);
         return text;
@@ -147,12 +240,19 @@ qsizetype payloadCapacity(const RecoveryState &state)
 {
     qsizetype size = 64;
     for (const QString &key : state.keys)
-        size += 4 + key.size() * 2;
+        size += 5 + key.size() * 2;
     for (const QString &text : state.texts)
-        size += 4 + text.size() * 2;
-    if (state.editor)
-        size += state.editor->value.size() * 2 + 256;
-    return size + 512;
+        size += 5 + text.size() * 2;
+    const auto profile = [](const ProfileLabels &labels) {
+        return 15 + 2 * (labels.name.size() + labels.encounter.size() + labels.boss.size());
+    };
+    if (state.addnode) {
+        size += 20 + profile(state.addnode->profile) + 2 * (state.addnode->prefix.size() + state.addnode->count.size());
+    }
+    if (state.editor) {
+        size += 12 + profile(state.editor->profile) + 2 * (state.editor->prefix.size() + state.editor->value.size());
+    }
+    return size;
 }
 
 JournalReadResult damaged(const QString &problem)
@@ -170,24 +270,35 @@ bool RecoveryState::holdsWork() const
     return !keys.isEmpty() || (editor && !editor->value.isEmpty());
 }
 
+void CaptureRecords(const SpeechDictionary &store, RecoveryState &state)
+{
+    const int count = store.Count();
+    QStringList keys(count), texts(count);
+    QString *key = keys.data();
+    QString *text = texts.data();
+    for (int i = 0; i < count; ++i) {
+        key[i] = store.keyAt(i);
+        text[i] = store.itemAt(i);
+    }
+    state.keys = std::move(keys);
+    state.texts = std::move(texts);
+}
+
 quint32 Crc32(const char *data, qsizetype size)
 {
     const auto *p = reinterpret_cast<const uchar *>(data);
-    quint32 crc = 0xFFFFFFFFu;
-    for (; size >= 4; size -= 4, p += 4) {
-        crc ^= quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-        crc = crcTables[3][crc & 0xFF] ^ crcTables[2][(crc >> 8) & 0xFF]
-              ^ crcTables[1][(crc >> 16) & 0xFF] ^ crcTables[0][crc >> 24];
-    }
-    for (; size > 0; --size, ++p)
-        crc = crcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+#ifdef CINDRAL_CRC32C_INSTRUCTION
+    static const bool haveInstruction = __builtin_cpu_supports("sse4.2");
+    if (haveInstruction)
+        return ~crc32cInstruction(p, size, 0xFFFFFFFFu);
+#endif
+    return ~crc32cTables(p, size, 0xFFFFFFFFu);
 }
 
 QByteArray EncodeJournal(const RecoveryState &state)
 {
     Writer out(HeaderSize + payloadCapacity(state) + TrailerSize);
-    out.bytes().append(Magic, sizeof Magic);
+    out.raw(Magic, sizeof Magic);
     out.u32(JournalVersion);
     out.u64(0); // the payload size, filled in below
 
@@ -212,11 +323,9 @@ QByteArray EncodeJournal(const RecoveryState &state)
         out.string(state.editor->value);
     }
 
-    QByteArray &bytes = out.bytes();
-    const quint64 payloadSize = qToLittleEndian(quint64(bytes.size() - HeaderSize));
-    std::memcpy(bytes.data() + sizeof Magic + 4, &payloadSize, 8);
-    out.u32(Crc32(bytes.constData(), bytes.size()));
-    return std::move(bytes);
+    qToLittleEndian(quint64(out.size() - HeaderSize), out.begin() + sizeof Magic + 4);
+    out.u32(Crc32(out.begin(), out.size()));
+    return out.take();
 }
 
 JournalReadResult DecodeJournal(const QByteArray &bytes)
@@ -243,8 +352,8 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
     JournalReadResult result;
     RecoveryState &state = result.state;
     const quint32 count = in.u32();
-    // Each record takes at least eight bytes, so a wild count fails before it allocates.
-    if (qsizetype(count) > qsizetype(payloadSize) / 8)
+    // Each record takes at least two bytes, so a wild count fails before it allocates.
+    if (qsizetype(count) > qsizetype(payloadSize) / 2)
         return damaged(u"the record count does not fit the journal"_qs);
     state.keys.reserve(count);
     state.texts.reserve(count);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speechdictionary.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,8 +18,9 @@ namespace records {
 //
 // Layout, little-endian: the magic "CINDRALJ", the format version (quint32),
 // the payload size (quint64), the payload, and a CRC-32 of everything before
-// it. A string in the payload is its length in UTF-16 units (quint32) and
-// those units.
+// it (CRC-32C). A string in the payload is a variable-length number (seven
+// bits a byte, low first) holding twice its length in UTF-16 units, plus one
+// when every unit fits one byte and is stored as one byte; then the units.
 
 // The profile as one window's three labels show it.
 struct ProfileLabels
@@ -65,6 +68,10 @@ struct RecoveryState
 
 inline constexpr quint32 JournalVersion = 1;
 
+// The store's records into `state`, in one pass: the window thread's share of
+// keeping a journal, so it only takes references to the texts.
+void CaptureRecords(const SpeechDictionary &store, RecoveryState &state);
+
 QByteArray EncodeJournal(const RecoveryState &state);
 
 struct JournalReadResult
@@ -97,7 +104,7 @@ struct JournalWriteResult
 // new journal or, on failure, exactly what it held before.
 JournalWriteResult WriteJournal(const RecoveryState &state, const QString &path);
 
-// CRC-32 (IEEE 802.3), as the journal uses it.
+// CRC-32C (Castagnoli), as the journal uses it.
 quint32 Crc32(const char *data, qsizetype size);
 
 } // namespace records

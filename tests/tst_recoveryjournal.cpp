@@ -208,9 +208,25 @@ void tst_RecoveryJournal::newerVersionIsLeftForIt()
 void tst_RecoveryJournal::crcKnownValues()
 {
     QCOMPARE(records::Crc32("", 0), 0u);
-    QCOMPARE(records::Crc32("123456789", 9), 0xCBF43926u);
-    const QByteArray fox = "The quick brown fox jumps over the lazy dog";
-    QCOMPARE(records::Crc32(fox.constData(), fox.size()), 0x414FA339u);
+    QCOMPARE(records::Crc32("123456789", 9), 0xE3069283u);
+    // 32 zero bytes and 32 bytes 0xFF, the check values of RFC 3720.
+    QCOMPARE(records::Crc32(QByteArray(32, '\0').constData(), 32), 0x8A9136AAu);
+    QCOMPARE(records::Crc32(QByteArray(32, '\xff').constData(), 32), 0x62A8AB43u);
+    // Every length and alignment gives what the byte-by-byte definition gives.
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += char(i * 37 + 11);
+    for (int start = 0; start < 9; ++start) {
+        for (int length = 0; length + start <= bytes.size(); length += 7) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (int i = start; i < start + length; ++i) {
+                crc ^= uchar(bytes[i]);
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc & 1) ? 0x82F63B78u ^ (crc >> 1) : crc >> 1;
+            }
+            QCOMPARE(records::Crc32(bytes.constData() + start, length), ~crc);
+        }
+    }
 }
 
 void tst_RecoveryJournal::holdsWork_data()

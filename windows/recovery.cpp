@@ -278,9 +278,7 @@ records::RecoveryState RecoveryKeeper::captureState()
     records::RecoveryState state = captureSmallState();
     if (Forms::editorExists()) {
         frmSelect *editor = Forms::editor();
-        // The lists share the texts with the store: two passes of reference counts.
-        state.keys = editor->mMyDictionary().Keys();
-        state.texts = editor->mMyDictionary().Items();
+        records::CaptureRecords(editor->mMyDictionary(), state);
         state.editor->value = valueText(editor);
     }
     return state;
