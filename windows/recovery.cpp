@@ -287,7 +287,8 @@ records::RecoveryState RecoveryKeeper::captureState()
 void RecoveryKeeper::checkNow()
 {
     m_soon.stop();
-    if (Forms::programEnded())
+    // Nothing is kept before start() nor after the program ended.
+    if (!m_heartbeat.isActive() || Forms::programEnded())
         return;
     attachToWindows();
     if (!worthKeeping()) {
