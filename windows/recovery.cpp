@@ -320,11 +320,9 @@ void RecoveryKeeper::checkNow()
 void RecoveryKeeper::writeFinished(const records::JournalWriteResult &result)
 {
     m_writing = false;
-    if (!result.ok()) {
-        // Tried again at the next change.
-        m_written.reset();
+    // A failed write is tried again at the next change, not at every look.
+    if (!result.ok())
         reportProblem(result.reason);
-    }
     emit journalWritten(result.ok());
     if (m_checkAfterWrite) {
         m_checkAfterWrite = false;
