@@ -39,6 +39,7 @@ Q_DECLARE_METATYPE(records::RecoveryState)
 namespace {
 
 constexpr char ChildFolder[] = "CINDRAL_RECOVERY_CHILD";
+constexpr char ChildQuits[] = "CINDRAL_RECOVERY_CHILD_QUITS";
 const QString TypedValue = u"Typed \u201cjust now\u201d,\u00a0not stored\n} = { "_qs;
 
 // The program's first road: a character, a batch of three, one stored text,
@@ -155,8 +156,13 @@ int childMain(int argc, char **argv)
     typeSomeRecords();
     QTimer::singleShot(0, [] {
         QTextStream(stdout) << "ready" << Qt::endl;
+        // The event loop ends with no window closed, as at the desktop session's end.
+        if (qEnvironmentVariableIsSet(ChildQuits))
+            QCoreApplication::exit(0);
     });
     const int result = app.exec();
+    if (Forms::programEnded())
+        keeper.finish();
     Forms::reset();
     return result;
 }
@@ -557,29 +563,34 @@ void tst_Recovery::unwritableJournalIsReportedOnce()
 
 void tst_Recovery::endSignalWritesJournal_data()
 {
-    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("signal"); // 0: the event loop is told to exit
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("exit without a window closed") << 0;
 }
 
 // The end comes right after the typing, before any write was due: the journal
-// is written on the way out, value box included, and stays.
+// is written on the way out, value box included, and stays, since no window
+// was closed.
 void tst_Recovery::endSignalWritesJournal()
 {
     QFETCH(int, signal);
     QProcess child;
     QProcessEnvironment environment = privateEnvironment(m_dir->path());
     environment.insert(QString::fromLatin1(ChildFolder), folder());
+    if (signal == 0)
+        environment.insert(QString::fromLatin1(ChildQuits), u"1"_qs);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
     QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("ready"), said.constData(), 20000);
-    ::kill(pid_t(child.processId()), signal);
+    if (signal != 0)
+        ::kill(pid_t(child.processId()), signal);
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 128 + signal);
+    QCOMPARE(child.exitCode(), signal == 0 ? 0 : 128 + signal);
 
     const QStringList journals = QDir(folder()).entryList({u"journal-*.journal"_qs}, QDir::Files);
     QCOMPARE(journals.size(), 1);
