@@ -125,15 +125,46 @@ void plainWriteFsyncRename(benchmark::State &state)
 }
 
 // The part of keeping a recovery journal that runs on the window thread: the
-// snapshot of the store (the windows' few labels and fields add nothing that
-// shows at this scale).
+// snapshot of the store after one text was typed (the windows' few labels and
+// fields add nothing that shows at this scale).
 void journalSnapshot(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    const QString key = store.keyAt(store.Count() / 2);
+    records::RecordSnapshot snapshots;
+    records::RecoveryState first;
+    snapshots.take(store, first);
+    int typed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            records::RecoveryState written = std::move(first);
+        }
+        store.SetItem(key, u"typed %1"_qs.arg(++typed));
+        state.ResumeTiming();
+        records::RecoveryState snapshot;
+        snapshots.take(store, snapshot);
+        benchmark::DoNotOptimize(snapshot);
+        state.PauseTiming();
+        first = std::move(snapshot);
+        state.ResumeTiming();
+    }
+}
+
+// The first snapshot of a run, or one after a change that moves every record
+// (removing the first): a reference to every key and text.
+void journalSnapshotFull(benchmark::State &state)
 {
     const records::SpeechDictionary store = filledStore();
     for (auto _ : state) {
+        records::RecordSnapshot snapshots;
         records::RecoveryState snapshot;
-        records::CaptureRecords(store, snapshot);
+        snapshots.take(store, snapshot);
         benchmark::DoNotOptimize(snapshot);
+        state.PauseTiming();
+        snapshot = {};
+        snapshots = {};
+        state.ResumeTiming();
     }
 }
 
@@ -143,7 +174,7 @@ void journalWrite(benchmark::State &state)
 {
     const records::SpeechDictionary store = filledStore();
     records::RecoveryState snapshot;
-    records::CaptureRecords(store, snapshot);
+    records::RecordSnapshot().take(store, snapshot);
     snapshot.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 1, false, u"a"_qs, u"32767"_qs};
     snapshot.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, u"Well met."_qs};
     const QTemporaryDir dir;
@@ -163,6 +194,7 @@ BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -53,8 +53,9 @@ def records_figures(build, env, quick):
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
         ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
-        # An absolute limit: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
+        # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),
+        ("  (first snapshot of a run)", medians["journalSnapshotFull"], 1.0, 1.0),
     ]
 
 

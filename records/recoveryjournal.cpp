@@ -270,18 +270,25 @@ bool RecoveryState::holdsWork() const
     return !keys.isEmpty() || (editor && !editor->value.isEmpty());
 }
 
-void CaptureRecords(const SpeechDictionary &store, RecoveryState &state)
+void RecordSnapshot::take(const SpeechDictionary &store, RecoveryState &state)
 {
+    // A string still shared with the snapshot cannot have changed in place,
+    // so the same characters at the same place are the same text.
+    const auto refresh = [](QString &kept, const QString &now) {
+        if (kept.constData() != now.constData() || kept.size() != now.size())
+            kept = now;
+    };
     const int count = store.Count();
-    QStringList keys(count), texts(count);
-    QString *key = keys.data();
-    QString *text = texts.data();
+    m_keys.resize(count);
+    m_texts.resize(count);
+    QString *key = m_keys.data();
+    QString *text = m_texts.data();
     for (int i = 0; i < count; ++i) {
-        key[i] = store.keyAt(i);
-        text[i] = store.itemAt(i);
+        refresh(key[i], store.keyAt(i));
+        refresh(text[i], store.itemAt(i));
     }
-    state.keys = std::move(keys);
-    state.texts = std::move(texts);
+    state.keys = m_keys;
+    state.texts = m_texts;
 }
 
 quint32 Crc32(const char *data, qsizetype size)

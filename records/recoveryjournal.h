@@ -68,9 +68,19 @@ struct RecoveryState
 
 inline constexpr quint32 JournalVersion = 1;
 
-// The store's records into `state`, in one pass: the window thread's share of
-// keeping a journal, so it only takes references to the texts.
-void CaptureRecords(const SpeechDictionary &store, RecoveryState &state);
+// Takes the store's records into a state: the window thread's share of
+// keeping a journal. It keeps the last snapshot and takes a new reference only
+// to keys and texts that changed since, so a snapshot after typing one text
+// is a walk over the store without writing to it.
+class RecordSnapshot final
+{
+public:
+    void take(const SpeechDictionary &store, RecoveryState &state);
+
+private:
+    QStringList m_keys;
+    QStringList m_texts;
+};
 
 QByteArray EncodeJournal(const RecoveryState &state);
 

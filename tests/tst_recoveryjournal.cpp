@@ -76,6 +76,8 @@ private slots:
     void crcKnownValues();
     void holdsWork_data();
     void holdsWork();
+    void snapshotFollowsTheStore_data();
+    void snapshotFollowsTheStore();
     void writeReplacesWholeFile();
     void writeFailsWithReason_data();
     void writeFailsWithReason();
@@ -250,6 +252,51 @@ void tst_RecoveryJournal::holdsWork()
     QFETCH(RecoveryState, state);
     QFETCH(bool, work);
     QCOMPARE(state.holdsWork(), work);
+}
+
+void tst_RecoveryJournal::snapshotFollowsTheStore_data()
+{
+    using Change = std::function<void(records::SpeechDictionary &)>;
+    QTest::addColumn<Change>("change");
+
+    QTest::newRow("nothing") << Change([](records::SpeechDictionary &) {});
+    QTest::newRow("text of the same length") << Change([](records::SpeechDictionary &store) {
+        store.SetItem(u"K1"_qs, u"EMPTZ"_qs);
+    });
+    QTest::newRow("text changed in place") << Change([](records::SpeechDictionary &store) {
+        // The store's own copy of a string the snapshot shares.
+        QString text = store.itemAt(1);
+        text[0] = u'X';
+        store.SetItem(u"K1"_qs, text);
+    });
+    QTest::newRow("first removed") << Change([](records::SpeechDictionary &store) { store.Remove(u"K0"_qs); });
+    QTest::newRow("one added") << Change([](records::SpeechDictionary &store) { store.Add(u"K9"_qs, u"new"_qs); });
+    QTest::newRow("removed and added again") << Change([](records::SpeechDictionary &store) {
+        store.Remove(u"K1"_qs);
+        store.Add(u"K1"_qs, u"EMPTY"_qs);
+    });
+    QTest::newRow("all removed") << Change([](records::SpeechDictionary &store) { store.RemoveAll(); });
+}
+
+void tst_RecoveryJournal::snapshotFollowsTheStore()
+{
+    QFETCH(std::function<void(records::SpeechDictionary &)>, change);
+    records::SpeechDictionary store;
+    for (int i = 0; i < 4; ++i)
+        store.Add(u"K%1"_qs.arg(i), u"EMPTY"_qs);
+    records::RecordSnapshot snapshots;
+    RecoveryState before;
+    snapshots.take(store, before);
+    QCOMPARE(before.keys, store.Keys());
+
+    change(store);
+    RecoveryState after;
+    snapshots.take(store, after);
+    QCOMPARE(after.keys, store.Keys());
+    QCOMPARE(after.texts, store.Items());
+    // The earlier snapshot, still held by a writer, stays as it was.
+    QCOMPARE(before.keys, (QStringList{u"K0"_qs, u"K1"_qs, u"K2"_qs, u"K3"_qs}));
+    QCOMPARE(before.texts, QStringList(4, u"EMPTY"_qs));
 }
 
 void tst_RecoveryJournal::writeReplacesWholeFile()

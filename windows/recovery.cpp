@@ -278,7 +278,7 @@ records::RecoveryState RecoveryKeeper::captureState()
     records::RecoveryState state = captureSmallState();
     if (Forms::editorExists()) {
         frmSelect *editor = Forms::editor();
-        records::CaptureRecords(editor->mMyDictionary(), state);
+        m_snapshot.take(editor->mMyDictionary(), state);
         state.editor->value = valueText(editor);
     }
     return state;

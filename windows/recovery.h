@@ -57,7 +57,7 @@ public:
     void finish();
 
     // The state of the windows and the store as the journal keeps it.
-    static records::RecoveryState captureState();
+    records::RecoveryState captureState();
 
 signals:
     // A journal write ended (for tests: on the user-interface thread).
@@ -90,6 +90,7 @@ private:
     QString m_lockProblem;
     QTimer m_soon;
     QTimer m_heartbeat;
+    records::RecordSnapshot m_snapshot;
     QThreadPool m_writer;
     bool m_writing = false;
     bool m_checkAfterWrite = false;
