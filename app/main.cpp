@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "forms.h"
 #include "frmsplash.h"
 #include "recovery.h"
@@ -6,9 +7,36 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// --help, --version and refused command lines end here, before any display is opened.
+int finishWithoutWindows(const CommandLine &command)
+{
+    std::FILE *stream = command.action == CommandLine::Action::Print ? stdout : stderr;
+    std::fputs(command.text.toLocal8Bit().constData(), stream);
+    return command.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action != CommandLine::Action::Run)
+        return finishWithoutWindows(command);
+
+    ArgumentVector qtArguments(command.qtArguments);
+    QApplication app(qtArguments.argc(), qtArguments.argv());
     QCoreApplication::setApplicationName(ApplicationName);
     QCoreApplication::setOrganizationName(OrganizationName);
     QCoreApplication::setApplicationVersion(ApplicationVersion);
@@ -19,7 +47,7 @@ int main(int argc, char *argv[])
     RecoveryKeeper recovery;
     recovery.keepJournalAtAbruptEnd();
     recovery.start();
-    Forms::show(Forms::splash());
+    Forms::start(command.fileToOpen);
     // Records left by a run that did not end normally are offered once the splash is gone.
     QObject::connect(Forms::splash()->Timer1(), &QTimer::timeout, &recovery,
                      &RecoveryKeeper::offerRecovery, Qt::SingleShotConnection);

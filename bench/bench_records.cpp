@@ -1,4 +1,4 @@
-// The record store and the speech file writer against what the same work costs
+// The record store and the speech file writer and reader against what the same work costs
 // with plain containers and plain file calls. Each pair runs on the same records:
 // a store as one full batch leaves it, with a typed text in every other record.
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767).
@@ -6,11 +6,15 @@
 #include "benchsupport.h"
 #include "nodekeys.h"
 #include "recoveryjournal.h"
+#include "recordsearch.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
+#include "speechreader.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +128,90 @@ void plainWriteFsyncRename(benchmark::State &state)
     }
 }
 
+// A saved store, as the editor opens it.
+QString writtenFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    records::WriteSpeechFile(filledStore(), path);
+    return path;
+}
+
+void storeReadSpeechFile(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        const records::ReadResult result = records::ReadSpeechFile(path);
+        if (!result.ok() || int(result.records.size()) != benchRecords()) {
+            state.SkipWithError("the speech file was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(result.records.data());
+    }
+}
+
+// The same file's bytes read whole and decoded into one string.
+void plainReadDecode(benchmark::State &state)
+{
+    const QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+        QStringDecoder decoder("windows-1252");
+        const QString text = decoder.decode(file.readAll());
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+
+// Find from the first record for a word that only the last one holds: a walk
+// over every key and text, as when nothing else matches.
+records::SpeechDictionary storeToSearch()
+{
+    records::SpeechDictionary store = filledStore();
+    store.SetItem(store.keyAt(store.Count() - 1), u"Beware the Frost Wyrm of the north."_qs);
+    return store;
+}
+
+constexpr QStringView searchedWord = u"frost wyrm";
+
+void storeFindRecord(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    for (auto _ : state) {
+        const int found = records::FindRecord(store, searchedWord, 0);
+        benchmark::DoNotOptimize(found);
+        if (found != store.Count() - 1) {
+            state.SkipWithError("the last record was not found");
+            break;
+        }
+    }
+}
+
+// The same walk over a plain vector of the same strings.
+void plainScanStrings(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    std::vector<PlainRecord> plain;
+    plain.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        plain.push_back({store.keyAt(i), store.itemAt(i)});
+    for (auto _ : state) {
+        int found = -1;
+        for (std::size_t i = 1; i < plain.size(); ++i) {
+            if (plain[i].key.contains(searchedWord, Qt::CaseInsensitive)
+                || plain[i].text.contains(searchedWord, Qt::CaseInsensitive)) {
+                found = int(i);
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 // The part of keeping a recovery journal that runs on the window thread: the
 // snapshot of the store after one text was typed (the windows' few labels and
 // fields add nothing that shows at this scale).
@@ -189,10 +277,15 @@ void journalWrite(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainScanStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeReadSpeechFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReadDecode)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);

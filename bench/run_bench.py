@@ -52,6 +52,10 @@ def records_figures(build, env, quick):
         ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
+        ("open (read + parse records)", medians["storeReadSpeechFile"],
+         medians["plainReadDecode"], 1.5),
+        ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
+         medians["plainScanStrings"], 1.5),
         ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
         # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),

@@ -8,12 +8,17 @@
 // came, and EncodeSpeechFile either
 // - names the first record (in store order) that holds a character
 //   Windows-1252 cannot store, and gives no bytes, or
+// - names a record that would read back as something else, gives no bytes,
+//   and the lines as they would have been written really do read back
+//   otherwise, or
 // - gives exactly each record's line, key + " = { " + text + "}\r\n", encoded
-//   on its own by the table below, one after another in store order.
+//   on its own by the table below, one after another in store order, and
+//   those bytes read back as the store's records.
 
 #include "fuzzinput.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
+#include "speechreader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -121,9 +126,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(result.unrepresentableKey.has_value(), "an unstorable character is noticed", input);
         check(*result.unrepresentableKey == *firstRefused, "the first refused record is named", input);
         check(result.bytes.isEmpty(), "a refused store gives no bytes", input);
+        return 0;
+    }
+    check(!result.unrepresentableKey.has_value(), "a storable store is not refused", input);
+    const records::ReadResult asLaidOut = records::ParseSpeechFile(expected);
+    const bool readsBack = asLaidOut.ok()
+            && std::equal(asLaidOut.records.begin(), asLaidOut.records.end(), model.begin(), model.end());
+    if (result.ambiguousKey) {
+        check(result.bytes.isEmpty(), "a refused store gives no bytes", input);
+        check(!result.ambiguity.isEmpty(), "a refusal says why", input);
+        check(store.contains(*result.ambiguousKey), "the refused record is named", input);
+        check(!readsBack, "only a store that would read back otherwise is refused", input);
     } else {
-        check(!result.unrepresentableKey.has_value(), "a storable store is not refused", input);
         check(result.bytes == expected, "the bytes are the record lines in order", input);
+        check(readsBack, "what is written reads back as it was", input);
     }
     return 0;
 }

@@ -24,12 +24,12 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$clangxx" -DCINDRAL_BUILD_FUZZERS=ON \
-    -DCINDRAL_BUILD_TESTS=OFF -DCINDRAL_BUILD_BENCH=OFF >/dev/null
+    -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" --target fuzzers
 
 total=0
-for target in numbers keyrules writer; do
+for target in numbers keyrules writer reader; do
   # New inputs go to the tree's own corpus; the committed seeds stay as they are.
   mkdir -p "$build/corpus/$target" "$build/artifacts"
   log="$build/fuzz_$target.log"

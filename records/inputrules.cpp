@@ -1,5 +1,7 @@
 #include "inputrules.h"
 
+#include "windows1252.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -151,6 +153,32 @@ LeaveVerdict ValidateCount(const QString &text)
         verdict.messages.append(
                 QStringLiteral("Number of Records to Add can't be less than or equal to zero."));
     return verdict;
+}
+
+QString UpperCaseForKey(const QString &text)
+{
+    QString upper;
+    upper.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const QChar c = text[at];
+        if (c.unicode() < 0x80) {
+            upper.append(c.toUpper());
+            ++at;
+            continue;
+        }
+        const qsizetype units = c.isHighSurrogate() && at + 1 < text.size()
+                && text[at + 1].isLowSurrogate() ? 2 : 1;
+        const QString character = text.sliced(at, units);
+        at += units;
+        // The full mapping: the sharp s becomes two letters.
+        const QString mapped = character.toUpper();
+        const bool oneStorable = mapped.size() == 1 && InWindows1252(mapped[0].unicode());
+        if (!oneStorable && units == 1 && InWindows1252(character[0].unicode()))
+            upper.append(character);
+        else
+            upper.append(mapped);
+    }
+    return upper;
 }
 
 std::optional<int> CountFromText(const QString &text)

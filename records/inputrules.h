@@ -54,6 +54,15 @@ LeaveVerdict ValidateName(const QString &text);
 LeaveVerdict ValidatePrefix(const QString &text);
 LeaveVerdict ValidateCount(const QString &text);
 
+// Upper case for a name or prefix that goes into node keys. Each character
+// becomes its upper-case form, except that a character Windows-1252 holds stays
+// as it is when its upper-case form is not exactly one character Windows-1252
+// holds, so that upper-casing never makes a savable key unsavable: the micro
+// sign, the f with hook and the sharp s stay; the y with diaeresis becomes its
+// capital, which the code page holds. Characters the code page cannot hold are
+// upper-cased as usual (the fi ligature becomes FI).
+QString UpperCaseForKey(const QString &text);
+
 // The number a count text denotes, rounded half to even (2.5 -> 2, 3.5 -> 4,
 // 1e2 -> 100) and clamped to the range of int. nullopt when the text is not
 // numeric. Every text that ValidateCount accepts converts.

@@ -329,6 +329,7 @@ QByteArray EncodeJournal(const RecoveryState &state)
         out.string(state.editor->prefix);
         out.string(state.editor->value);
     }
+    out.u8(state.characterNamed ? 1 : 0);
 
     qToLittleEndian(quint64(out.size() - HeaderSize), out.begin() + sizeof Magic + 4);
     out.u32(Crc32(out.begin(), out.size()));
@@ -384,6 +385,7 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
         fields.value = in.string();
         state.editor = fields;
     }
+    state.characterNamed = in.u8() != 0;
     if (in.failed() || !in.atEnd())
         return damaged(u"its contents do not fit together"_qs);
     return result;

@@ -60,6 +60,9 @@ struct RecoveryState
     // A window that did not exist yet has nothing to put back.
     std::optional<AddnodeFields> addnode;
     std::optional<EditorFields> editor;
+    // A character was named in the character window (records opened from a
+    // file have none until then).
+    bool characterNamed = false;
 
     // True when the state holds work worth offering back: records or typed text.
     bool holdsWork() const;

@@ -80,6 +80,34 @@ void SpeechDictionary::RemoveAll()
     ++m_revision;
 }
 
+SpeechDictionary::Result SpeechDictionary::insertAt(int position, const QString &key,
+                                                    const QString &text)
+{
+    position = std::clamp(position, 0, Count());
+    if (position == Count())
+        return Add(key, text);
+    if (contains(key))
+        return Result::DuplicateKey;
+    // The new record needs a stamp between its neighbours' to keep the vector sorted.
+    const auto stampBefore = [&] { return position > 0 ? m_records[std::size_t(position - 1)].stamp : 0; };
+    if (m_records[std::size_t(position)].stamp - stampBefore() < 2)
+        renumber(position);
+    const quint32 before = stampBefore();
+    const quint32 stamp = before + (m_records[std::size_t(position)].stamp - before) / 2;
+    m_index.insert(KeyIndex::tagOf(key), stamp, [](quint32) { return false; });
+    m_records.insert(m_records.begin() + position, {key, text, stamp});
+    ++m_revision;
+    return Result::Ok;
+}
+
+void SpeechDictionary::swapRecords(SpeechDictionary &other)
+{
+    std::swap(m_records, other.m_records);
+    std::swap(m_index, other.m_index);
+    std::swap(m_nextStamp, other.m_nextStamp);
+    m_revision = other.m_revision = std::max(m_revision, other.m_revision) + 1;
+}
+
 QStringList SpeechDictionary::Keys() const
 {
     QStringList keys;
@@ -111,12 +139,14 @@ quint32 SpeechDictionary::stampOf(const QString &key) const
     });
 }
 
-void SpeechDictionary::renumber()
+void SpeechDictionary::renumber(int gapAt)
 {
     m_index.clear();
     m_index.reserve(Count());
     quint32 stamp = 0;
     for (Record &record : m_records) {
+        if (&record - m_records.data() == gapAt)
+            ++stamp;
         record.stamp = ++stamp;
         m_index.insert(KeyIndex::tagOf(record.key), record.stamp, [](quint32) { return false; });
     }

@@ -37,6 +37,14 @@ public:
     // Deletes a record, later ones move up; KeyNotFound (store unchanged) when missing.
     Result Remove(const QString &key);
     void RemoveAll();
+    // Puts a record at `position` (clamped to 0..Count), later records moving
+    // down one place: undoing a removal gives the record its place back.
+    // DuplicateKey (store unchanged) when the key is present.
+    Result insertAt(int position, const QString &key, const QString &text);
+    // Exchanges every record with `other` in constant time, however many there
+    // are. Both revisions move past the larger of the two, so neither owner
+    // takes the records it receives for ones it has seen.
+    void swapRecords(SpeechDictionary &other);
 
     QStringList Keys() const;
     QStringList Items() const;
@@ -65,8 +73,10 @@ private:
     // The stamp of a key's record, or 0.
     quint32 stampOf(const QString &key) const;
     int positionOfStamp(quint32 stamp) const;
-    // Gives the records the stamps 1 to Count again, when the next one would run out.
-    void renumber();
+    // Gives the records the stamps 1 to Count again, when the next one would run
+    // out; with `gapAt`, the record there and later ones get one more, leaving a
+    // free stamp in front of it.
+    void renumber(int gapAt = -1);
 
     std::vector<Record> m_records;
     KeyIndex m_index;

@@ -67,14 +67,64 @@ bool writeAll(QSaveFile &file, const QByteArray &bytes)
     return true;
 }
 
+// Whether the line of `text` that starts at `start` is empty, up to its line feed.
+bool isEmptyLine(QStringView text, qsizetype start, qsizetype feed)
+{
+    return feed == start || (feed == start + 1 && text[start] == u'\r');
+}
+
 } // namespace
+
+QString MisreadReason(QStringView key, QStringView text)
+{
+    if (key.contains(u'\n'))
+        return u"its key holds a line break"_qs;
+    if (key.contains(Opener) || key.endsWith(Opener.chopped(1)))
+        return u"its key holds \" = {\", which ends a key in the file"_qs;
+    for (qsizetype feed = text.indexOf(u'\n'); feed >= 0; feed = text.indexOf(u'\n', feed + 1)) {
+        const qsizetype end = feed > 0 && text[feed - 1] == u'\r' ? feed - 1 : feed;
+        if (end == 0 || text[end - 1] != u'}')
+            continue;
+        // The next line that is not empty; the text's last line goes on with
+        // the closing "}", which cannot complete an opener.
+        qsizetype start = feed + 1;
+        qsizetype next = text.indexOf(u'\n', start);
+        while (next >= 0 && isEmptyLine(text, start, next)) {
+            start = next + 1;
+            next = text.indexOf(u'\n', start);
+        }
+        const qsizetype stop = next < 0 ? text.size() : next;
+        if (text.sliced(start, stop - start).contains(Opener))
+            return u"its text has a line ending in \"}\" and then a line holding \" = { \", which would read as a record of its own"_qs;
+    }
+    return {};
+}
 
 EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
 {
     qsizetype length = 0;
-    for (int position = 0; position < store.Count(); ++position)
+    std::optional<int> misread;
+    QString ambiguity;
+    for (int position = 0; position < store.Count(); ++position) {
         length += store.keyAt(position).size() + store.itemAt(position).size();
+        if (!misread) {
+            ambiguity = MisreadReason(store.keyAt(position), store.itemAt(position));
+            if (!ambiguity.isNull())
+                misread = position;
+        }
+    }
     length += store.Count() * (Opener.size() + Closer.size());
+
+    // A store that is refused whatever it holds is not encoded at all.
+    EncodeResult refused;
+    if (length > MaxSpeechFileBytes) {
+        refused.tooLarge = true;
+        return refused;
+    }
+    if (misread) {
+        refused.ambiguousKey = store.keyAt(*misread);
+        refused.ambiguity = ambiguity;
+    }
 
     // Most speech files need no codec at all.
     QByteArray copy(length, Qt::Uninitialized);
@@ -84,8 +134,13 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
         copied = copyLatin1(store.keyAt(position), out) && copyLatin1(Opener, out)
                 && copyLatin1(store.itemAt(position), out) && copyLatin1(Closer, out);
     }
-    if (copied)
-        return {copy, std::nullopt};
+    if (copied) {
+        if (misread)
+            return refused;
+        EncodeResult result;
+        result.bytes = copy;
+        return result;
+    }
 
     QString whole;
     whole.reserve(length);
@@ -99,6 +154,8 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
     if (encoder.hasError()) {
         result.bytes.clear();
         result.unrepresentableKey = firstUnrepresentableKey(store);
+    } else if (misread) {
+        return refused;
     }
     return result;
 }
@@ -108,9 +165,14 @@ SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path)
     const EncodeResult encoded = EncodeSpeechFile(store);
     if (encoded.unrepresentableKey)
         return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}};
+    if (encoded.ambiguousKey)
+        return {SaveResult::Status::Ambiguous, *encoded.ambiguousKey, encoded.ambiguity};
+    if (encoded.tooLarge)
+        return {SaveResult::Status::TooLarge, {}, {}};
 
     // Unbuffered, so that every failing write reaches the loop in writeAll.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
             && writeAll(file, encoded.bytes) && file.commit();
     if (!written)

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the editor need.
-# Safe to run again: it installs only what is missing.
+# Installs the Debian packages of the named sets that are missing; safe to run again.
+#   scripts/setup.sh [SET...]    (no set: run)
+#   run        building and running the editor
+#   test       the test suite: X display tools for the end-to-end runs
+#   bench      the benchmarks (Google Benchmark, Python for the table)
+#   fuzz       clang with libFuzzer and the sanitizer runtimes
+#   packaging  the installed files and the Debian package: validators, lintian,
+#              help2man for the manual page, the Windows resource compiler
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libbenchmark-dev
-  python3
-  xvfb xauth openbox xdotool x11-utils
-  x11-apps imagemagick
-  fonts-dejavu-core
-  desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64
-  clang libclang-rt-14-dev llvm
+declare -A sets=(
+  [run]="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core"
+  [test]="xvfb xauth openbox xdotool x11-utils x11-apps"
+  [bench]="libbenchmark-dev python3"
+  [fuzz]="clang llvm libclang-rt-dev"
+  [packaging]="dpkg-dev desktop-file-utils appstream lintian help2man binutils-mingw-w64-x86-64"
 )
 
+[ $# -gt 0 ] || set -- run
+packages=()
+for set in "$@"; do
+  [ -n "${sets[$set]+x}" ] || { echo "setup.sh: unknown set '$set' (${!sets[*]})" >&2; exit 2; }
+  # Every set builds the editor first.
+  read -r -a wanted <<<"${sets[run]} ${sets[$set]}"
+  packages+=("${wanted[@]}")
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 

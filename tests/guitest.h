@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QQueue>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -27,7 +28,12 @@
 class FakeUiServices final : public UiServices
 {
 public:
-    FakeUiServices() { setUiServices(this); }
+    FakeUiServices()
+    {
+        // What the windows keep (recent files, recovery copies) goes to a test folder, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
+        setUiServices(this);
+    }
     ~FakeUiServices() override { setUiServices(nullptr); }
 
     void message(QWidget *parent, const QString &text) override
@@ -87,6 +93,13 @@ public:
         return openPaths.dequeue();
     }
 
+    std::optional<QString> askText(QWidget *, const QString &label, const QString &initialText) override
+    {
+        textLabels << label;
+        textInitials << initialText;
+        return texts.isEmpty() ? std::nullopt : texts.dequeue();
+    }
+
     QStringList messages;
     QList<QWidget *> messageParents;
     QStringList questions;
@@ -98,6 +111,9 @@ public:
     QQueue<std::optional<QString>> openPaths;
     QStringList dialogTitles, dialogInitialPaths, dialogFilters;
     QList<QUrl> urls;
+    // Each entry answers one text box: the text, or nullopt for Cancel.
+    QQueue<std::optional<QString>> texts;
+    QStringList textLabels, textInitials;
     std::function<void(const QString &)> onMessage;
 };
 

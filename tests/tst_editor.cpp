@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace GuiTest;
 
 class tst_Editor : public QObject
@@ -65,6 +67,7 @@ private slots:
     void openReplacesRecords();
     void openAsksAboutUnsavedRecords_data();
     void openAsksAboutUnsavedRecords();
+    void openRefusesOtherFiles_data();
     void openRefusesOtherFiles();
     void failedStoreLeavesOpenedFileAsItWas();
 
@@ -437,6 +440,8 @@ void tst_Editor::clearingOrders()
     addBatch(u"A"_qs, u"3"_qs);
     frmSelect *editor = Forms::editor();
     editor->txtValue()->setPlainText(u"kept"_qs);
+    // Saved records go without a question.
+    QVERIFY(!saveAndRead().isEmpty());
 
     // Record the order of showing and hiding.
     QStringList steps;
@@ -599,6 +604,16 @@ void tst_Editor::saveFailuresAreReported()
              u"The speech file could not be saved: the record A1_BOB_RANDOM__GOOD_F holds characters that the speech file cannot store."_qs);
     QVERIFY(!QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)));
     QCOMPARE(editor->mMyDictionary().Count(), 2);
+
+    // A text that would read back as two records is refused the same way.
+    editor->mMyDictionary().SetItem(u"A1_BOB_RANDOM__GOOD_F"_qs, u"a}\r\nB = { b"_qs);
+    m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
+    key(editor, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_ui->messages.last(),
+             u"The speech file could not be saved: the record A1_BOB_RANDOM__GOOD_F would not read back as it is: "
+             "its text has a line ending in \"}\" and then a line holding \" = { \", which would read as a record of its own."_qs);
+    QVERIFY(!QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)));
+    QVERIFY(editor->hasUnsavedRecords());
 }
 
 void tst_Editor::manyCharactersInOneFile()
@@ -653,7 +668,7 @@ void tst_Editor::openReplacesRecords()
     key(editor, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(m_ui->dialogTitles.last(), u"Open Speech File"_qs);
-    QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt)"_qs);
+    QCOMPARE(m_ui->dialogFilters.last(), u"Text Files (*.txt);;All Files (*)"_qs);
     QCOMPARE(keyRows(), (QStringList{u"Q0_ANN_DIE__GOOD_F"_qs, u"Q1_ANN_DIE__GOOD_F"_qs}));
     QCOMPARE(itemRows(), (QStringList{u"farewell\r\nfor now"_qs, u"\u201chi\u201d"_qs}));
     QCOMPARE(selected(editor->lstKeys()), -1);
@@ -687,23 +702,49 @@ void tst_Editor::openAsksAboutUnsavedRecords()
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
     m_ui->openPaths.enqueue(other);
     key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before closing?"_qs});
+    QCOMPARE(m_ui->questions, QStringList{u"Save the speech records before opening another file?"_qs});
     QCOMPARE(keyRows(), opened ? QStringList{u"K"_qs}
                                : (QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs}));
     QCOMPARE(QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)), saved);
 }
 
+void tst_Editor::openRefusesOtherFiles_data()
+{
+    QTest::addColumn<QString>("kind"); // file, pipe or folder
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("repeated key") << u"file"_qs << QByteArray("K = { a}\r\nL = { b}\r\nK = { c}\r\n")
+                                  << u"The file is not a speech file: line 3: the key K appears twice."_qs;
+    QTest::newRow("UTF-8") << u"file"_qs << QByteArray("\xEF\xBB\xBFK = { caf\xC3\xA9}\r\n")
+                           << u"The file is not a speech file: line 1: it is written in UTF-8, not Windows-1252."_qs;
+    QTest::newRow("only empty lines") << u"file"_qs << QByteArray("\r\n\r\n")
+                                      << u"The file is not a speech file: line 1: it holds only empty lines."_qs;
+    QTest::newRow("pipe") << u"pipe"_qs << QByteArray()
+                          << u"The speech file could not be opened: it is a device, a pipe or a socket, not a file."_qs;
+    QTest::newRow("folder") << u"folder"_qs << QByteArray()
+                            << u"The speech file could not be opened: it is a folder, not a file."_qs;
+}
+
 void tst_Editor::openRefusesOtherFiles()
 {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     const QString path = m_tempDir->filePath(u"notes.txt"_qs);
-    QVERIFY(writeFile(path, "K = { a}\r\nL = { b}\r\nK = { c}\r\n"));
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir(m_tempDir->path()).mkdir(u"notes.txt"_qs));
+    else
+        QVERIFY(writeFile(path, bytes));
 
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"1"_qs);
     QVERIFY(!saveAndRead().isEmpty());
     m_ui->openPaths.enqueue(path);
     key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(m_ui->messages, QStringList{u"The file is not a speech file: line 3: the key K appears twice."_qs});
+    QCOMPARE(m_ui->messages, QStringList{message});
     QCOMPARE(keyRows(), QStringList{u"A0_BOB_RANDOM__GOOD_F"_qs});
     QCOMPARE(Forms::editor()->dlgTextFile().fileName(), m_tempDir->filePath(u"speech.txt"_qs));
 }

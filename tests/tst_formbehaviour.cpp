@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,6 +107,13 @@ private slots:
     void acceptedCharactersGoInUnchanged_data();
     void acceptedCharactersGoInUnchanged();
     void pastedTextAndEditingKeysAreNotFiltered();
+    void modifiersDoNotBypassTheKeyRule_data();
+    void modifiersDoNotBypassTheKeyRule();
+    void controlCommandsAreNotTyped();
+    void inputMethodTextIsFiltered_data();
+    void inputMethodTextIsFiltered();
+    void pasteStopsAtTheFirstLineBreak_data();
+    void pasteStopsAtTheFirstLineBreak();
     void retryTextKeepsTheNameField();
     void countFieldSelectsAfterEachMessage();
     void vetoedMoveSwallowsTheEvent_data();
@@ -237,6 +245,150 @@ void tst_FormBehaviour::pastedTextAndEditingKeysAreNotFiltered()
 
     key(form.name, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(form.name->selectedText(), form.name->text());
+    QVERIFY(services.messages.isEmpty());
+}
+
+// The character decides, not the key that made it: keypad keys, Alt and AltGr
+// type the character into the field, so the rule sees it.
+void tst_FormBehaviour::modifiersDoNotBypassTheKeyRule_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("keyCode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("message");
+
+    const int ctrlKeypad = int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+keypad -") << "txtName" << int(Qt::Key_Minus) << "-" << ctrlKeypad
+                                   << "No '-' allowed in the Name box.";
+    QTest::newRow("Ctrl+keypad .") << "txtName" << int(Qt::Key_Period) << "." << ctrlKeypad
+                                   << "No '.' allowed in the Name box.";
+    QTest::newRow("Ctrl+keypad /") << "txtPrefix" << int(Qt::Key_Slash) << "/" << ctrlKeypad
+                                   << "No '/' allowed as Prefix.";
+    QTest::newRow("Ctrl+Shift+keypad -")
+        << "txtPrefix" << int(Qt::Key_Minus) << "-"
+        << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier) << "No '-' allowed as Prefix.";
+    QTest::newRow("keypad .") << "txtName" << int(Qt::Key_Period) << "." << int(Qt::KeypadModifier)
+                              << "No '.' allowed in the Name box.";
+    QTest::newRow("Alt+-") << "txtName" << int(Qt::Key_Minus) << "-" << int(Qt::AltModifier)
+                           << "No '-' allowed in the Name box.";
+    QTest::newRow("AltGr as Ctrl+Alt, backslash")
+        << "txtPrefix" << int(Qt::Key_Backslash) << "\\" << int(Qt::ControlModifier | Qt::AltModifier)
+        << "No '\\' allowed as Prefix.";
+    QTest::newRow("Meta+=") << "txtName" << int(Qt::Key_Equal) << "=" << int(Qt::MetaModifier)
+                            << "No '=' allowed in the Name box.";
+    QTest::newRow("two characters in one key") << "txtName" << int(Qt::Key_unknown) << "a-"
+                                               << int(Qt::NoModifier) << "No '-' allowed in the Name box.";
+}
+
+void tst_FormBehaviour::modifiersDoNotBypassTheKeyRule()
+{
+    QFETCH(QString, field);
+    QFETCH(int, keyCode);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(QString, message);
+
+    FakeUiServices services;
+    TestForm form;
+    QVERIFY(form.show());
+    QLineEdit *edit = form.field(field);
+    form.focus(edit, QStringLiteral("Bob"));
+
+    QTest::sendKeyEvent(QTest::Click, windowOf(edit), Qt::Key(keyCode), text,
+                        Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(services.messages, QStringList{message});
+    QCOMPARE(edit->text(), QStringLiteral("Try Again"));
+    QCOMPARE(edit->selectedText(), QStringLiteral("Try Again"));
+}
+
+// Ctrl with a main-keyboard key is a command: the field takes no text, and the
+// rule shows nothing.
+void tst_FormBehaviour::controlCommandsAreNotTyped()
+{
+    FakeUiServices services;
+    TestForm form;
+    QVERIFY(form.show());
+    form.focus(form.name, QStringLiteral("Bob"));
+    QTest::sendKeyEvent(QTest::Click, windowOf(form.name), Qt::Key_Minus, QStringLiteral("-"),
+                        Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, windowOf(form.name), Qt::Key_Period, QStringLiteral("."),
+                        Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.name->text(), QStringLiteral("Bob"));
+    QVERIFY(services.messages.isEmpty());
+}
+
+void tst_FormBehaviour::inputMethodTextIsFiltered_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("message"); // empty: taken
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("accepted word") << "txtName" << u"J\u00f6rg"_qs << QString() << u"BobJ\u00f6rg"_qs;
+    QTest::newRow("hyphen in a word") << "txtName" << "a-b" << "No '-' allowed in the Name box."
+                                      << "Try Again";
+    QTest::newRow("full stop") << "txtPrefix" << "." << "No '.' allowed as Prefix." << "Try Again";
+    QTest::newRow("count takes all") << "txtNumAdd" << " -." << QString() << "Bob -.";
+}
+
+// An input method delivers composed text to the focus object, past any key press.
+void tst_FormBehaviour::inputMethodTextIsFiltered()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, committed);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+
+    FakeUiServices services;
+    TestForm form;
+    QVERIFY(form.show());
+    QLineEdit *edit = form.field(field);
+    form.focus(edit, QStringLiteral("Bob"));
+    QCOMPARE(QGuiApplication::focusObject(), edit);
+
+    QInputMethodEvent event;
+    event.setCommitString(committed);
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &event);
+
+    QCOMPARE(services.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(edit->text(), text);
+}
+
+void tst_FormBehaviour::pasteStopsAtTheFirstLineBreak_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("LF") << "x\ny" << "abxcd";
+    QTest::newRow("CR LF, more lines") << "x\r\ny\r\nz" << "abxcd";
+    QTest::newRow("CR") << "x\ry" << "abxcd";
+    QTest::newRow("line break first") << "\nxy" << "abcd";
+    QTest::newRow("no line break") << "x y" << "abx ycd";
+}
+
+// A single-line text box takes a pasted text up to its first line break, as on
+// Windows; what the field held around the cursor stays.
+void tst_FormBehaviour::pasteStopsAtTheFirstLineBreak()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+
+    FakeUiServices services;
+    TestForm form;
+    keepSingleLine(form.name);
+    QVERIFY(form.show());
+    form.focus(form.name, QStringLiteral("abcd"));
+    form.name->setCursorPosition(2);
+
+    QApplication::clipboard()->setText(pasted);
+    key(form.name, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.name->text(), text);
+    QCOMPARE(form.name->cursorPosition(), int(text.size()) - 2);
+
+    form.name->setText(QStringLiteral("one\ntwo"));
+    QCOMPARE(form.name->text(), QStringLiteral("one"));
     QVERIFY(services.messages.isEmpty());
 }
 

@@ -1,5 +1,7 @@
 #include "inputrules.h"
 
+#include "windows1252.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
@@ -55,6 +57,9 @@ private slots:
     void countFromText_data();
     void countFromText();
     void numericTextsAgreeWithGrammarAndConvert();
+    void upperCaseForKey_data();
+    void upperCaseForKey();
+    void upperCaseKeepsEveryCodePageCharacterStorable();
 };
 
 void TestInputRules::trimBlanks_data()
@@ -410,6 +415,46 @@ void TestInputRules::numericTextsAgreeWithGrammarAndConvert()
         numericSeen += numeric;
     }
     QVERIFY(numericSeen > 1000);
+}
+
+void TestInputRules::upperCaseForKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+
+    QTest::newRow("basic letters") << "bob_a1 x" << "BOB_A1 X";
+    QTest::newRow("latin-1 letters") << u"ren\u00e9e \u00e0\u00f8"_s << u"REN\u00c9E \u00c0\u00d8"_s;
+    QTest::newRow("sharp s stays") << u"stra\u00dfe"_s << u"STRA\u00dfE"_s;
+    QTest::newRow("micro sign stays") << u"\u00b5a"_s << u"\u00b5A"_s;
+    QTest::newRow("f with hook stays") << u"\u0192x"_s << u"\u0192X"_s;
+    QTest::newRow("y diaeresis to its capital (0x9F)") << u"\u00ffves"_s << u"\u0178VES"_s;
+    QTest::newRow("s and z caron, oe") << u"\u0161\u017e\u0153"_s << u"\u0160\u017d\u0152"_s;
+    QTest::newRow("dotless i to I") << u"\u0131van"_s << "IVAN";
+    QTest::newRow("fi ligature to FI") << u"\ufb01n"_s << "FIN";
+    QTest::newRow("cyrillic upper-cased") << u"\u0431\u043e\u0431"_s << u"\u0411\u041e\u0411"_s;
+    QTest::newRow("emoji unchanged") << u"a\U0001F600"_s << u"A\U0001F600"_s;
+    QTest::newRow("blanks kept") << "  a  " << "  A  ";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestInputRules::upperCaseForKey()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QCOMPARE(records::UpperCaseForKey(text), upper);
+}
+
+// Whatever a code-page character becomes, the code page still holds it, and it
+// stays one character.
+void TestInputRules::upperCaseKeepsEveryCodePageCharacterStorable()
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const QChar c(records::FromWindows1252(uchar(byte)));
+        const QString upper = records::UpperCaseForKey(QString(c));
+        QCOMPARE(upper.size(), 1);
+        QVERIFY2(records::InWindows1252(upper[0].unicode()), qPrintable(QString::number(byte, 16)));
+        QVERIFY(upper == QString(c) || upper == QString(c).toUpper());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInputRules)

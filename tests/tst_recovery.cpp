@@ -68,6 +68,7 @@ RecoveryState typedState()
     state.texts = {u"EMPTY"_qs, u"Typed \u201cjust now\u201d\r\nand not saved"_qs, u"EMPTY"_qs};
     state.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 0, false, u"A"_qs, u"3"_qs};
     state.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, TypedValue};
+    state.characterNamed = true;
     return state;
 }
 
@@ -81,6 +82,7 @@ RecoveryState otherState(int records)
     }
     state.addnode = records::AddnodeFields{{u"\u00c9VE"_qs, u"BAD"_qs, u"_BOSS"_qs}, 2, true, u"q"_qs, u"7"_qs};
     state.editor = records::EditorFields{{u"\u00c9VE"_qs, u"BAD"_qs, u"_BOSS"_qs}, u"Q"_qs, u"half a\nthought"_qs};
+    state.characterNamed = true;
     return state;
 }
 

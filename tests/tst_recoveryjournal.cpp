@@ -22,6 +22,7 @@ RecoveryState fullState()
     state.texts = {u"Hello there.}"_qs, u"EMPTY"_qs};
     state.addnode = records::AddnodeFields{{u"BOB"_qs, u"BAD"_qs, u"_BOSS"_qs}, 1, true, u"a"_qs, u"2"_qs};
     state.editor = records::EditorFields{{u"BOB"_qs, u"BAD"_qs, u"_BOSS"_qs}, u"A"_qs, u"typed\nnot stored"_qs};
+    state.characterNamed = true;
     return state;
 }
 
@@ -149,6 +150,7 @@ void tst_RecoveryJournal::randomRoundTrip()
                 {randomText(random, 10), randomText(random, 10), randomText(random, 10)},
                 randomText(random, 10), randomText(random, 500)};
         }
+        state.characterNamed = random.bounded(2);
         const QByteArray bytes = records::EncodeJournal(state);
         const records::JournalReadResult read = records::DecodeJournal(bytes);
         if (read.status != Status::Read || !(read.state == state))

@@ -1,7 +1,9 @@
 // A long, seeded run of random user actions on the real windows. After every
 // action the program must be in a sound state: one working window visible,
 // both lists pairing with the store, no box left open, and every save holding
-// exactly the store's records. A failure prints the seed and the actions.
+// exactly the store's records. Now and then every step is undone, which must
+// give back the records of the run's start, and redone, which must give back
+// the records before. A failure prints the seed and the actions.
 //
 // Replay: CINDRAL_SOAK_SEED=<seed> CINDRAL_SOAK_ACTIONS=<n> tst_soak
 
@@ -16,6 +18,7 @@
 #include "listbox.h"
 #include "recordlistmodel.h"
 #include "recovery.h"
+#include "storecommands.h"
 #include "windowstate.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 using namespace GuiTest;
@@ -82,6 +86,7 @@ private slots:
 private:
     void act();
     QString check();
+    QString undoEverything();
     void start();
     QString randomTyping();
     void clickSomeRow(ListBox *list);
@@ -168,6 +173,15 @@ void tst_Soak::act()
         note(u"click %1"_qs.arg(button->objectName()));
         click(button);
     };
+    // New and "Clear Database" ask about unsaved records: any answer, a save to a side file.
+    const auto answerClearing = [&](bool clearing) {
+        if (!clearing)
+            return;
+        const int answer = int(m_random.bounded(3));
+        note(u"answering %1 to a question about unsaved records"_qs.arg(answer));
+        m_ui->answers.enqueue(UiServices::Answer(answer));
+        m_ui->savePaths.enqueue(m_dir->filePath(u"on-clear.txt"_qs));
+    };
     const auto close = [&](QWidget *form) {
         const int answer = int(m_random.bounded(3));
         note(u"close %1 answering %2"_qs.arg(form->objectName()).arg(answer));
@@ -215,7 +229,8 @@ void tst_Soak::act()
         static const char *buttons[] = {"cmdAdd", "cmdRemove", "cmdRemoveAll", "cmdAddEm",
                                         "cmdNewGuy", "cmdSeeit"};
         static const Qt::Key shortcuts[] = {Qt::Key_N, Qt::Key_S, Qt::Key_D, Qt::Key_G, Qt::Key_A};
-        const int choice = int(m_random.bounded(14));
+        static const char *history[] = {"undoAction", "undoAction", "redoAction"};
+        const int choice = int(m_random.bounded(16));
         if (choice < 3) {
             note(u"row of lstKeys"_qs);
             clickSomeRow(editor->lstKeys());
@@ -229,7 +244,10 @@ void tst_Soak::act()
             // Clearing is rare in real use; keep records around most of the time.
             if (qstrcmp(name, "cmdRemoveAll") == 0 && m_random.bounded(4))
                 name = "cmdAdd";
+            answerClearing(qstrcmp(name, "cmdRemoveAll") == 0);
             press(editor->findChild<QPushButton *>(QString::fromLatin1(name)));
+            m_ui->answers.clear();
+            m_ui->savePaths.clear();
         } else if (choice < 13) {
             const Qt::Key key = shortcuts[m_random.bounded(int(std::size(shortcuts)))];
             if (key == Qt::Key_S) {
@@ -239,10 +257,20 @@ void tst_Soak::act()
                 QFile::remove(m_savedTo);
             }
             note(u"Ctrl+%1"_qs.arg(QKeySequence(key).toString()));
+            answerClearing(key == Qt::Key_N);
             const int before = int(m_ui->messages.size());
             GuiTest::key(editor, key, Qt::ControlModifier);
+            if (key == Qt::Key_N) {
+                m_ui->answers.clear();
+                m_ui->savePaths.clear();
+            }
             if (key == Qt::Key_S && !m_savedTo.isEmpty() && m_ui->messages.size() != before)
                 m_savedTo.clear(); // refused with a message; nothing to compare
+        } else if (choice >= 14) {
+            // The editor's keys: in the value box they undo typing, elsewhere a change of the store.
+            const char *name = history[m_random.bounded(int(std::size(history)))];
+            note(u"keys of %1"_qs.arg(QLatin1StringView(name)));
+            QTest::keySequence(windowOf(editor), editor->findChild<QAction *>(QString::fromLatin1(name))->shortcut());
         } else {
             static const char *items[] = {"aboutit", "getEmail", "visitPage"};
             const char *name = items[m_random.bounded(3)];
@@ -314,6 +342,34 @@ QString tst_Soak::check()
     return {};
 }
 
+QString tst_Soak::undoEverything()
+{
+    frmSelect *editor = Forms::editor();
+    const QUndoStack *steps = editor->undoStack();
+    // Older steps than the history keeps are gone; the start is out of reach then.
+    if (steps->count() >= frmSelect::HistoryLimit)
+        return {};
+    const records::SpeechDictionary &store = editor->mMyDictionary();
+    const QStringList keys = store.Keys();
+    const QStringList items = store.Items();
+    const bool unsaved = editor->hasUnsavedRecords();
+    const int index = steps->index();
+    auto *undo = editor->findChild<QAction *>(u"undoAction"_qs);
+    auto *redo = editor->findChild<QAction *>(u"redoAction"_qs);
+    while (steps->canUndo())
+        undo->trigger();
+    if (!store.Keys().isEmpty() || !store.Items().isEmpty())
+        return u"undoing every step leaves %1 records of a run that began with none"_qs.arg(store.Count());
+    // Back to where the user was, steps undone before left undone.
+    while (steps->index() < index)
+        redo->trigger();
+    if (store.Keys() != keys || store.Items() != items)
+        return u"redoing every step does not give back the records"_qs;
+    if (editor->hasUnsavedRecords() != unsaved)
+        return u"undoing and redoing every step changed the saved state"_qs;
+    return {};
+}
+
 void tst_Soak::randomUse()
 {
     QFETCH(quint32, seed);
@@ -328,6 +384,13 @@ void tst_Soak::randomUse()
 
     for (int done = 0; done < actions; ++done) {
         act();
+        if (done % 150 == 149 || Forms::programEnded()) {
+            m_actions << u"-- undo every step, then redo them"_qs;
+            if (const QString problem = undoEverything(); !problem.isEmpty())
+                QFAIL(qPrintable(u"After action %1 of seed %2: %3\nReplay: CINDRAL_SOAK_SEED=%2 CINDRAL_SOAK_ACTIONS=%4\nLast actions:\n  %5"_qs
+                                     .arg(done + 1).arg(seed).arg(problem).arg(done + 1)
+                                     .arg(m_actions.mid(std::max<qsizetype>(0, m_actions.size() - 40)).join(u"\n  "_qs))));
+        }
         if (Forms::programEnded()) {
             m_actions << u"-- the program ended; start again"_qs;
             // The end path hides everything and asks nothing more.
@@ -345,11 +408,11 @@ void tst_Soak::randomUse()
                                  .arg(done + 1).arg(seed).arg(problem).arg(done + 1)
                                  .arg(last.join(u"\n  "_qs))));
         }
-        // Keep the store from growing without end: long runs stay quick.
+        // Keep the store from growing without end: long runs stay quick. As a
+        // step of its own, so that undoing every step still reaches the start.
         if (frmSelect *editor = Forms::editor(); editor->mMyDictionary().Count() > 300) {
-            editor->mMyDictionary().RemoveAll();
-            editor->ListKeys();
-            editor->ListItems();
+            m_actions << u"-- the store is emptied"_qs;
+            editor->pushStoreCommand(new ReplaceStoreCommand(editor, {}, u"Empty"_qs));
         }
     }
     qInfo("seed %u: %d actions survived, %d runs of the program, %d messages answered", seed,

@@ -79,6 +79,10 @@ private slots:
     void addAllStopsAtFirstPresentKey();
     void addAllMatchesOneAddPerKey();
     void stampsRunningOutAreRenumbered();
+    void insertAtPlacesRecord_data();
+    void insertAtPlacesRecord();
+    void insertAtAfterStampsRunOut();
+    void swapRecordsExchangesWholeStores();
     void matchesPlainListUnderRandomWork_data();
     void matchesPlainListUnderRandomWork();
 };
@@ -224,6 +228,20 @@ void TestSpeechDictionary::revisionGrowsWithEveryChange()
     QVERIFY(changed());
     QCOMPARE(store.Add("K3", "e"), Result::DuplicateKey);
     QVERIFY(!changed());
+    QCOMPARE(store.insertAt(0, "K4", "f"), Result::Ok);
+    QVERIFY(changed());
+    QCOMPARE(store.insertAt(0, "K4", "g"), Result::DuplicateKey);
+    QVERIFY(!changed());
+
+    // Swapping with a store that has seen more changes still moves forward.
+    SpeechDictionary other;
+    for (int i = 0; i < 50; ++i)
+        other.SetItem("O", QString::number(i));
+    store.swapRecords(other);
+    QVERIFY(changed());
+    QVERIFY(other.revision() >= 50);
+    store.swapRecords(other);
+    QVERIFY(changed());
 }
 
 void TestSpeechDictionary::holdsMaxRecords()
@@ -352,6 +370,85 @@ void TestSpeechDictionary::stampsRunningOutAreRenumbered()
     QCOMPARE(store.indexOf(u"K6"_qs), 3);
 }
 
+void TestSpeechDictionary::insertAtPlacesRecord_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("expected");
+    // Gaps left by removals, and none: stamps 1, 2, 3 in a row need renumbering.
+    QTest::newRow("front") << "+K1:a +K2:b +K3:c" << 0 << "N:n K1:a K2:b K3:c";
+    QTest::newRow("middle, no gap") << "+K1:a +K2:b +K3:c" << 1 << "K1:a N:n K2:b K3:c";
+    QTest::newRow("into the removed place") << "+K1:a +K2:b +K3:c -K2" << 1 << "K1:a N:n K3:c";
+    QTest::newRow("end") << "+K1:a +K2:b" << 2 << "K1:a K2:b N:n";
+    QTest::newRow("past the end") << "+K1:a" << 7 << "K1:a N:n";
+    QTest::newRow("before the front") << "+K1:a" << -3 << "N:n K1:a";
+    QTest::newRow("empty store") << "" << 0 << "N:n";
+    QTest::newRow("after clearing") << "+K1:a +K2:b ! +K3:c +K4:d" << 1 << "K3:c N:n K4:d";
+}
+
+void TestSpeechDictionary::insertAtPlacesRecord()
+{
+    QFETCH(QString, script);
+    QFETCH(int, position);
+    QFETCH(QString, expected);
+    SpeechDictionary store;
+    runScript(store, script);
+    QCOMPARE(store.insertAt(position, "N", "n"), Result::Ok);
+    QCOMPARE(contents(store), expected);
+    // Every key is still found at its place, and later steps keep the order.
+    const QStringList keys = store.Keys();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        QCOMPARE(store.indexOf(keys[i]), int(i));
+    QCOMPARE(store.insertAt(0, "N", "x"), Result::DuplicateKey);
+    QCOMPARE(store.Add("Z", "z"), Result::Ok);
+    QCOMPARE(store.Remove("N"), Result::Ok);
+    QCOMPARE(store.keyAt(store.Count() - 1), u"Z"_qs);
+    QCOMPARE(store.Count(), int(keys.size()));
+}
+
+void TestSpeechDictionary::insertAtAfterStampsRunOut()
+{
+    SpeechDictionary store;
+    runScript(store, "+K1:a +K2:b +K3:c");
+    store.m_nextStamp = std::numeric_limits<quint32>::max();
+    QCOMPARE(store.insertAt(3, "K4", "d"), Result::Ok);
+    QCOMPARE(store.insertAt(1, "K5", "e"), Result::Ok);
+    QCOMPARE(contents(store), u"K1:a K5:e K2:b K3:c K4:d"_qs);
+    for (const char *key : {"K1", "K5", "K2", "K3", "K4"})
+        QCOMPARE(store.indexOf(QString::fromLatin1(key)), int(store.Keys().indexOf(QString::fromLatin1(key))));
+}
+
+void TestSpeechDictionary::swapRecordsExchangesWholeStores()
+{
+    SpeechDictionary full;
+    std::vector<QString> keys;
+    for (int i = 0; i < SpeechDictionary::MaxRecords; ++i)
+        keys.push_back(u"A%1_BOB"_qs.arg(i));
+    QCOMPARE(full.AddAll(keys, u"EMPTY"_qs), SpeechDictionary::MaxRecords);
+    full.SetItem(u"A7_BOB"_qs, u"seven"_qs);
+    SpeechDictionary held;
+    runScript(held, "+X:x");
+
+    full.swapRecords(held);
+    QCOMPARE(contents(full), u"X:x"_qs);
+    QCOMPARE(held.Count(), SpeechDictionary::MaxRecords);
+    QCOMPARE(held.itemAt(7), u"seven"_qs);
+    QCOMPARE(held.indexOf(u"A32766_BOB"_qs), 32766);
+    QVERIFY(!held.contains(u"X"_qs));
+    QVERIFY(!full.contains(u"A0_BOB"_qs));
+
+    // Each side goes on as the store it received.
+    QCOMPARE(full.Add(u"Y"_qs, u"y"_qs), Result::Ok);
+    QCOMPARE(held.Add(u"A0_BOB"_qs, u"again"_qs), Result::DuplicateKey);
+    QCOMPARE(held.Remove(u"A0_BOB"_qs), Result::Ok);
+    QCOMPARE(held.insertAt(0, u"A0_BOB"_qs, u"back"_qs), Result::Ok);
+    QCOMPARE(held.keyAt(0), u"A0_BOB"_qs);
+    held.swapRecords(full);
+    QCOMPARE(contents(held), u"X:x Y:y"_qs);
+    QCOMPARE(full.itemAt(0), u"back"_qs);
+    QCOMPARE(full.Count(), SpeechDictionary::MaxRecords);
+}
+
 // The store against a plain list of pairs, over many random steps: on a small key set,
 // so keys are removed and re-added often, and on a large one that is rarely cleared,
 // so the key index holds thousands of keys and removes them from the middle of its
@@ -398,6 +495,14 @@ void TestSpeechDictionary::matchesPlainListUnderRandomWork()
                 model.removeAt(at);
             break;
         case 4:
+            if (at < 0) {
+                const int position = int(random.bounded(int(model.size()) + 1));
+                QCOMPARE(store.insertAt(position, key, text), Result::Ok);
+                model.insert(position, {key, text});
+            } else {
+                QCOMPARE(store.insertAt(0, key, text), Result::DuplicateKey);
+            }
+            break;
         case 5:
             store.SetItem(key, text);
             if (at >= 0)

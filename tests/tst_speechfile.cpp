@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using records::SaveResult;
 using records::SpeechDictionary;
 using Status = SaveResult::Status;
@@ -93,6 +97,12 @@ private slots:
     void refusesUnrepresentableCharacters();
     void failedWriteLeavesDiskAlone_data();
     void failedWriteLeavesDiskAlone();
+    void refusesMisreadRecords_data();
+    void refusesMisreadRecords();
+    void refusesTooLargeFile();
+    void keepsPermissions_data();
+    void keepsPermissions();
+    void writesInPlaceInUnwritableFolder();
 };
 
 void TestSpeechFile::encodesRecordLine_data()
@@ -285,6 +295,138 @@ void TestSpeechFile::failedWriteLeavesDiskAlone()
     QCOMPARE(snapshot(dir.path()), before);
     QCOMPARE(readAll(dir.filePath("speech.txt")), GoldenBytes);
     QCOMPARE(store.revision(), revision);
+}
+
+// Records that would read back as something else are refused before anything
+// is written, naming the first such record and why.
+void TestSpeechFile::refusesMisreadRecords_data()
+{
+    QTest::addColumn<QStringList>("keysAndTexts");
+    QTest::addColumn<QString>("firstBadKey");
+    QTest::addColumn<QString>("reason");
+
+    const QString lineBreakInKey = "its key holds a line break";
+    const QString openerInKey = "its key holds \" = {\", which ends a key in the file";
+    const QString recordInText = "its text has a line ending in \"}\" and then a line holding \" = { \", which would read as a record of its own";
+
+    QTest::newRow("pasted name with LF") << QStringList{"A0_BOB\n_X", "EMPTY"} << "A0_BOB\n_X" << lineBreakInKey;
+    QTest::newRow("pasted name with CR LF")
+            << QStringList{"A0", "fine", "A1_BOB\r\n_X", "EMPTY", "A2\n", ""} << "A1_BOB\r\n_X" << lineBreakInKey;
+    QTest::newRow("opener in key") << QStringList{"A = { B", "t"} << "A = { B" << openerInKey;
+    QTest::newRow("key ends in opener without its blank") << QStringList{"A = {", "t"} << "A = {" << openerInKey;
+    QTest::newRow("record-like line after brace")
+            << QStringList{"A0", "ok}", "A1", "a}\r\nB = { b"} << "A1" << recordInText;
+    QTest::newRow("after empty lines and LF") << QStringList{"A0", "a}\n\n\r\nx = { y"} << "A0" << recordInText;
+}
+
+void TestSpeechFile::refusesMisreadRecords()
+{
+    QFETCH(QStringList, keysAndTexts);
+    QFETCH(QString, firstBadKey);
+    QFETCH(QString, reason);
+
+    const SpeechDictionary store = storeOf(keysAndTexts);
+    const records::EncodeResult encoded = records::EncodeSpeechFile(store);
+    QVERIFY(encoded.bytes.isEmpty());
+    QVERIFY(!encoded.unrepresentableKey);
+    QCOMPARE(encoded.ambiguousKey, std::optional<QString>(firstBadKey));
+    QCOMPARE(encoded.ambiguity, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString existing = dir.filePath("existing.txt");
+    QVERIFY(writeRaw(existing, GoldenBytes));
+    const QStringList before = snapshot(dir.path());
+    for (const QString &path : {dir.filePath("new.txt"), existing}) {
+        const SaveResult result = records::WriteSpeechFile(store, path);
+        QCOMPARE(result.status, Status::Ambiguous);
+        QCOMPARE(result.key, firstBadKey);
+        QCOMPARE(result.reason, reason);
+    }
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+// The reader takes no more than 64 MiB; the writer writes no file it could not read.
+void TestSpeechFile::refusesTooLargeFile()
+{
+    const qsizetype room = records::MaxSpeechFileBytes - qsizetype(sizeof("K = { }\r\n") - 1);
+    SpeechDictionary store;
+    store.Add("K", QString(room, u'x'));
+    QVERIFY(records::EncodeSpeechFile(store).ok());
+    store.SetItem("K", QString(room + 1, u'x'));
+    const records::EncodeResult encoded = records::EncodeSpeechFile(store);
+    QVERIFY(encoded.tooLarge);
+    QVERIFY(encoded.bytes.isEmpty());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(records::WriteSpeechFile(store, dir.filePath("speech.txt")).status, Status::TooLarge);
+    QVERIFY(!QFile::exists(dir.filePath("speech.txt")));
+}
+
+void TestSpeechFile::keepsPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0600") << 0600;
+    QTest::newRow("0644") << 0644;
+    QTest::newRow("0640") << 0640;
+    QTest::newRow("0664") << 0664;
+}
+
+// Replacing a file keeps its permission bits: a private speech file stays private.
+void TestSpeechFile::keepsPermissions()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("speech.txt");
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(writeRaw(path, "old\r\n"));
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+
+    QVERIFY(records::WriteSpeechFile(storeOf(GoldenStore), path).ok());
+    QCOMPARE(readAll(path), GoldenBytes);
+    struct stat info = {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+}
+
+// A writable file in a folder the user may not write to cannot be replaced by a
+// new file; it is written in place. Run as another user, since root may write
+// anywhere.
+void TestSpeechFile::writesInPlaceInUnwritableFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    constexpr uid_t Nobody = 65534;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("locked");
+    QVERIFY(QDir(dir.path()).mkdir("locked"));
+    const QString path = folder + "/speech.txt";
+    QVERIFY(writeRaw(path, "old\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+
+    const SpeechDictionary store = storeOf(GoldenStore);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(3);
+        // The folder really is closed to this user.
+        if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            ::_exit(4);
+        ::_exit(records::WriteSpeechFile(store, path).ok() ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readAll(path), GoldenBytes);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"speech.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestSpeechFile)

@@ -2,9 +2,14 @@
 
 #include "speechfile.h"
 
+#include "windows1252.h"
+
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using records::ReadResult;
 using records::SpeechDictionary;
@@ -28,7 +33,12 @@ private slots:
     void ambiguousTexts();
     void roundTrip_data();
     void roundTrip();
+    void decodesEveryByte();
     void reportsUnreadableFile();
+    void refusesWhatIsNotARegularFile();
+    void refusesTooLargeFile();
+    void readsAcrossPieces_data();
+    void readsAcrossPieces();
 };
 
 void TestSpeechReader::readsRecords_data()
@@ -80,6 +90,16 @@ void TestSpeechReader::refusesWhatIsNoSpeechFile_data()
                                   << u"the key K appears twice"_qs;
     QTest::newRow("no closing brace") << QByteArray("K = { a}\r\nL = { open\r\nstill open\r\n") << 3
                                       << u"the record L does not end with \"}\""_qs;
+    QTest::newRow("no closing brace, no final line end") << QByteArray("K = { a}\r\nL = { open") << 2
+                                                         << u"the record L does not end with \"}\""_qs;
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBFK = { caf\xC3\xA9}\r\n") << 1
+                                           << u"it is written in UTF-8, not Windows-1252"_qs;
+    QTest::newRow("UTF-16 byte-order mark") << QByteArray("\xFF\xFEK\0 \0=\0") << 1
+                                            << u"it is written in UTF-16, not Windows-1252"_qs;
+    // The writer never writes such a file; opening it as an empty store would
+    // hide that it is not what the user meant to open.
+    QTest::newRow("only empty lines") << QByteArray("\r\n\r\n\n") << 1 << u"it holds only empty lines"_qs;
+    QTest::newRow("one line end") << QByteArray("\n") << 1 << u"it holds only empty lines"_qs;
 }
 
 void TestSpeechReader::refusesWhatIsNoSpeechFile()
@@ -128,7 +148,8 @@ void TestSpeechReader::longRunsOfEmptyLines()
 }
 
 // A text holding a "}" at a line end followed by a line that looks like a
-// record cannot be told from two records: the reader takes two.
+// record cannot be told from two records: the reader takes two, so the writer
+// refuses to write such a text.
 void TestSpeechReader::ambiguousTexts_data()
 {
     QTest::addColumn<QString>("text");
@@ -138,81 +159,126 @@ void TestSpeechReader::ambiguousTexts_data()
         << u"a}\r\nB = { b"_qs << Records{{u"K"_qs, u"a"_qs}, {u"B"_qs, u"b"_qs}};
     QTest::newRow("brace then empty line then record-like line")
         << u"a}\r\n\r\nB = { b"_qs << Records{{u"K"_qs, u"a"_qs}, {u"B"_qs, u"b"_qs}};
+    QTest::newRow("LF only") << u"a}\nB = { b}\nc"_qs
+                             << Records{{u"K"_qs, u"a"_qs}, {u"B"_qs, u"b}\nc"_qs}};
     // Without a record-like line after it, a brace at a line end stays in the text.
     QTest::newRow("brace then plain line") << u"a}\r\nb"_qs << Records{{u"K"_qs, u"a}\r\nb"_qs}};
     QTest::newRow("text ending in a brace and empty lines") << u"a}\r\n\r\n"_qs
                                                             << Records{{u"K"_qs, u"a}\r\n\r\n"_qs}};
+    QTest::newRow("opener before the brace line") << u"x = { y}\r\nz"_qs
+                                                  << Records{{u"K"_qs, u"x = { y}\r\nz"_qs}};
 }
 
 void TestSpeechReader::ambiguousTexts()
 {
     QFETCH(QString, text);
     QFETCH(Records, readBack);
-    SpeechDictionary store;
-    store.Add(u"K"_qs, text);
-    const ReadResult result = records::ParseSpeechFile(records::EncodeSpeechFile(store).bytes);
+    const QByteArray bytes = "K = { " + text.toLatin1() + "}\r\n";
+    const ReadResult result = records::ParseSpeechFile(bytes);
     QVERIFY(result.ok());
     QCOMPARE(result.records, readBack);
+
+    SpeechDictionary store;
+    store.Add(u"K"_qs, text);
+    const records::EncodeResult encoded = records::EncodeSpeechFile(store);
+    const bool misread = readBack != Records{{u"K"_qs, text}};
+    QCOMPARE(encoded.ambiguousKey.has_value(), misread);
+    QCOMPARE(encoded.bytes.isEmpty(), misread);
+    QCOMPARE(records::MisreadReason(u"K", text).isNull(), !misread);
 }
 
 void TestSpeechReader::roundTrip_data()
 {
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 2u, 3u, 20261213u, 4242u, 777u})
+    for (quint32 seed : {1u, 2u, 3u, 20261213u, 4242u, 777u, 31337u, 9u})
         QTest::addRow("seed %u", seed) << seed;
 }
 
+// Every store the writer accepts reads back exactly; a store it refuses as
+// misread names a record that really would read back otherwise.
 void TestSpeechReader::roundTrip()
 {
     QFETCH(quint32, seed);
     QRandomGenerator random(seed);
-    const QStringList pieces = {u"A"_qs, u"b"_qs, u" "_qs, u"  "_qs, u"{"_qs, u"}"_qs, u" = { "_qs,
-                                u"\r\n"_qs, u"\n"_qs, u"\u20ac"_qs, u"\u201c"_qs, u"\u2026"_qs,
-                                u"\u00e9"_qs, u"_BOSS"_qs, u"\\n"_qs, u"\t"_qs, u"7"_qs};
-    const auto randomText = [&](int maxPieces, bool forKey) {
+    QStringList pieces = {u"A"_qs, u"b"_qs, u" "_qs, u"  "_qs, u"{"_qs, u"}"_qs, u" = { "_qs, u" = {"_qs,
+                          u"="_qs, u"}\r\n"_qs, u"}\n"_qs, u"\r\n"_qs, u"\n"_qs, u"\r"_qs, u"_BOSS"_qs,
+                          u"\\n"_qs, u"\t"_qs, u"7"_qs, QString()};
+    // Every character of the code page, the undefined bytes' C1 controls included.
+    for (int byte = 0; byte < 256; ++byte)
+        pieces.append(QChar(records::FromWindows1252(uchar(byte))));
+    const auto randomText = [&](int maxPieces) {
         QString text;
         const int n = int(random.bounded(maxPieces + 1));
-        for (int i = 0; i < n; ++i) {
-            const QString &piece = pieces[random.bounded(int(pieces.size()))];
-            if (forKey && (piece.contains(u'\n') || piece.contains(u'\r') || piece == u" = { "))
-                continue;
-            text += piece;
-        }
+        for (int i = 0; i < n; ++i)
+            text += pieces[random.bounded(int(pieces.size()))];
         return text;
     };
-    // A "}" ending a line before a line that begins a record is the one case
-    // the format cannot tell apart; such texts are left out of the round trip.
-    const auto ambiguous = [](const QString &text) {
-        const QStringList lines = QString(text + u"}"_qs).split(u'\n');
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            const QString line = lines[i].endsWith(u'\r') ? lines[i].chopped(1) : lines[i];
-            if (!line.endsWith(u'}'))
-                continue;
-            qsizetype next = i + 1;
-            while (next < lines.size() && (lines[next].isEmpty() || lines[next] == u"\r"))
-                ++next;
-            if (next == lines.size() || lines[next].contains(u" = { "))
-                return true;
-        }
-        return false;
-    };
 
-    for (int round = 0; round < 40; ++round) {
+    int refused = 0;
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
         SpeechDictionary store;
-        Records expected;
-        const int count = int(random.bounded(30));
-        for (int i = 0; i < count; ++i) {
-            const QString key = randomText(4, true) + QString::number(i);
-            const QString text = randomText(8, false);
-            if (ambiguous(text) || store.Add(key, text) != SpeechDictionary::Result::Ok)
-                continue;
-            expected.emplace_back(key, text);
+        const int count = int(random.bounded(8));
+        for (int i = 0; i < count; ++i)
+            store.Add(random.bounded(4) == 0 ? QString() : randomText(3), randomText(10));
+        Records stored;
+        QByteArray plain; // the lines as the writer lays them out, refused or not
+        for (int i = 0; i < store.Count(); ++i) {
+            stored.emplace_back(store.keyAt(i), store.itemAt(i));
+            QString line = store.keyAt(i) + u" = { "_qs + store.itemAt(i) + u"}\r\n"_qs;
+            for (QChar c : line) {
+                for (int byte = 0; byte < 256; ++byte) {
+                    if (records::FromWindows1252(uchar(byte)) == c.unicode()) {
+                        plain.append(char(byte));
+                        break;
+                    }
+                }
+            }
         }
-        const QByteArray bytes = records::EncodeSpeechFile(store).bytes;
-        const ReadResult result = records::ParseSpeechFile(bytes);
-        QVERIFY2(result.ok(), qPrintable(result.problem + u" in "_qs + QString::fromLatin1(bytes)));
-        QCOMPARE(result.records, expected);
+        const records::EncodeResult encoded = records::EncodeSpeechFile(store);
+        QVERIFY(!encoded.unrepresentableKey);
+        const ReadResult asLaidOut = records::ParseSpeechFile(plain);
+        if (encoded.ambiguousKey) {
+            ++refused;
+            QVERIFY(encoded.bytes.isEmpty());
+            QVERIFY(!encoded.ambiguity.isEmpty());
+            QVERIFY2(!asLaidOut.ok() || asLaidOut.records != stored,
+                     qPrintable(u"refused, yet reads back: "_qs + QString::fromLatin1(plain)));
+            const int named = store.indexOf(*encoded.ambiguousKey);
+            QVERIFY(named >= 0);
+            // Records before the named one are fine: a store of them is written.
+            SpeechDictionary before;
+            for (int i = 0; i < named; ++i)
+                before.Add(store.keyAt(i), store.itemAt(i));
+            QVERIFY(records::EncodeSpeechFile(before).ok());
+        } else {
+            ++accepted;
+            QCOMPARE(encoded.bytes, plain);
+            QVERIFY2(asLaidOut.ok(), qPrintable(asLaidOut.problem + u" in "_qs + QString::fromLatin1(plain)));
+            QCOMPARE(asLaidOut.records, stored);
+        }
     }
+    // Both sides of the rule were tried.
+    QVERIFY(refused > 10);
+    QVERIFY(accepted > 10);
+}
+
+void TestSpeechReader::decodesEveryByte()
+{
+    QByteArray text;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != '\n' && byte != '\r')
+            text.append(char(byte));
+    }
+    const ReadResult result = records::ParseSpeechFile("K = { " + text + "}\r\n");
+    QVERIFY(result.ok());
+    QCOMPARE(result.records.size(), std::size_t(1));
+    const QString decoded = result.records[0].second;
+    QCOMPARE(decoded.size(), text.size());
+    QCOMPARE(decoded[0x80 - 2], QChar(0x20AC));
+    QCOMPARE(decoded[0x81 - 2], QChar(0x81));
+    QCOMPARE(decoded[0x9F - 2], QChar(0x178));
+    QCOMPARE(decoded[0xFF - 2], QChar(0xFF));
 }
 
 void TestSpeechReader::reportsUnreadableFile()
@@ -221,7 +287,89 @@ void TestSpeechReader::reportsUnreadableFile()
     const ReadResult missing = records::ReadSpeechFile(dir.filePath(u"missing.txt"_qs));
     QCOMPARE(missing.status, Status::ReadFailed);
     QVERIFY(!missing.problem.isEmpty());
-    QCOMPARE(records::ReadSpeechFile(dir.path()).status, Status::ReadFailed);
+}
+
+// Looked at before opening: a pipe with no writer would block the open for good,
+// a device would never end.
+void TestSpeechReader::refusesWhatIsNotARegularFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(u"pipe.txt"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    for (const QString &path : {pipe, u"/dev/zero"_qs, u"/dev/null"_qs, dir.path()}) {
+        const ReadResult result = records::ReadSpeechFile(path);
+        QCOMPARE(result.status, Status::NotAFile);
+        QVERIFY(result.records.empty());
+        QVERIFY(result.problem.endsWith(u"not a file"_qs));
+    }
+    QCOMPARE(records::ReadSpeechFile(dir.path()).problem, u"it is a folder, not a file"_qs);
+
+    // A link to a speech file is read.
+    const QString file = dir.filePath(u"speech.txt"_qs);
+    const QString link = dir.filePath(u"link.txt"_qs);
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write("K = { x}\r\n");
+    raw.close();
+    QVERIFY(QFile::link(file, link));
+    QCOMPARE(records::ReadSpeechFile(link).records, (Records{{u"K"_qs, u"x"_qs}}));
+}
+
+void TestSpeechReader::refusesTooLargeFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"large.txt"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Sparse: nothing but its size is written.
+    QVERIFY(file.resize(records::MaxSpeechFileBytes + 1));
+    file.close();
+    const ReadResult result = records::ReadSpeechFile(path);
+    QCOMPARE(result.status, Status::TooLarge);
+    QCOMPARE(result.problem, u"it is larger than 64 MiB, more than a speech file holds"_qs);
+}
+
+// The file is read in pieces of 256 KiB; an opener, a line end or a run of
+// empty lines split between two pieces reads as in one piece.
+void TestSpeechReader::readsAcrossPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    constexpr int Piece = 256 * 1024;
+    const QByteArray record = "K = { x}\r\n";
+    for (int shift = 0; shift < 8; ++shift) {
+        QByteArray filler = "F = { " + QByteArray(Piece - 6 - 3 - shift, 'y') + "}\r\n";
+        QTest::addRow("opener split %d", shift) << filler + "KEY = { text}\r\nL = { z}\r\n";
+        QTest::addRow("line end split %d", shift)
+            << "F = { " + QByteArray(Piece - 6 - 1 - shift, 'y') + "}\r\n\r\n\r\nL = { z}\r\n";
+    }
+    QByteArray longLine = "LONG = { " + QByteArray(3 * Piece, 'w') + "}\r\n";
+    QTest::newRow("text over pieces") << longLine + record;
+    QTest::newRow("key over pieces") << QByteArray(3 * Piece, 'k') + " = { t}\r\n" + record;
+    QTest::newRow("empty lines over pieces") << record + QByteArray("\r\n").repeated(Piece) + "L = { a}\n";
+    QTest::newRow("brace line then plain line over pieces")
+        << "K = { a}\r\n" + QByteArray("\n").repeated(Piece) + QByteArray(Piece, 'p') + "}\r\nL = { b}";
+}
+
+void TestSpeechReader::readsAcrossPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"speech.txt"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const ReadResult whole = records::ParseSpeechFile(bytes);
+    QVERIFY2(whole.ok(), qPrintable(whole.problem));
+    const ReadResult read = records::ReadSpeechFile(path);
+    QVERIFY2(read.ok(), qPrintable(read.problem));
+    QCOMPARE(read.records, whole.records);
+    QVERIFY(read.records.size() >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechReader)

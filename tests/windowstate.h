@@ -45,12 +45,14 @@ inline records::RecoveryState shown()
                                               editor->lblBoss()->text()},
                                              editor->lblPrefix()->text(), value};
     }
+    state.characterNamed = Forms::characterNamed();
     return state;
 }
 
 inline QString describe(const records::RecoveryState &state)
 {
-    QString text = u"%1 records"_qs.arg(state.keys.size());
+    QString text = u"%1 records, character %2"_qs.arg(state.keys.size())
+                       .arg(state.characterNamed ? u"named"_qs : u"not named"_qs);
     for (qsizetype i = 0; i < std::min(state.keys.size(), state.texts.size()); ++i)
         text += u"\n  [%1] = [%2]"_qs.arg(state.keys[i], state.texts[i]);
     if (state.addnode) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +14,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QValidator>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -87,18 +90,51 @@ bool hasOtherTabStop(QWidget *field)
     return false;
 }
 
-// True when the key puts a character into a line edit as typed text. Mirrors what
-// QLineEdit inserts: Ctrl and Ctrl+Shift combinations are commands even when they carry
-// text, while AltGr (reported as Ctrl+Alt on some systems) types characters.
-bool isTypedCharacter(const QKeyEvent *event)
+// True when the key puts its text into a line edit as typed text. Mirrors what
+// QLineEdit inserts: plain Ctrl and Ctrl+Shift combinations are commands even when
+// they carry text, but with the keypad, Alt or AltGr (reported as Ctrl+Alt on some
+// systems) the text goes in, and a formatting character goes in whatever the
+// modifiers.
+bool isTypedText(const QKeyEvent *event)
 {
     const QString text = event->text();
-    if (text.size() != 1 || !text.front().isPrint())
+    if (text.isEmpty())
         return false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return modifiers != Qt::ControlModifier
-        && modifiers != (Qt::ControlModifier | Qt::ShiftModifier);
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse
+        || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
+
+qsizetype firstLineBreak(const QString &text)
+{
+    const qsizetype feed = text.indexOf(u'\n');
+    const qsizetype ret = text.indexOf(u'\r');
+    return feed < 0 ? ret : ret < 0 ? feed : qMin(feed, ret);
+}
+
+class SingleLineValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        const qsizetype cut = firstLineBreak(input);
+        if (cut < 0)
+            return Acceptable;
+        // The field never holds a line break, so this one came with the text
+        // just inserted, which ends at the cursor; what stood after it stays.
+        const qsizetype resume = pos > cut ? pos : input.size();
+        input = input.left(cut) + input.sliced(resume);
+        pos = int(cut);
+        return Acceptable;
+    }
+};
 
 void collectActions(const QList<QAction *> &actions, QList<QAction *> &into)
 {
@@ -120,6 +156,7 @@ struct FormBehaviour::Private
         std::function<void()> focusAction;
         std::optional<records::KeyField> keyWording;
         LeaveRule leaveRule;
+        QList<QKeySequence::StandardKey> ownKeys;
     };
 
     Private(FormBehaviour *owner, QWidget *window) : q(owner), form(window) {}
@@ -141,10 +178,12 @@ struct FormBehaviour::Private
     void focusChanged(QWidget *widget, const QFocusEvent *event);
     void runFocusAction(QWidget *widget);
     bool keyPressed(QObject *watched, QKeyEvent *event);
-    bool refuseKey(QLineEdit *field, records::KeyField wording, char16_t code);
+    bool refuseText(QLineEdit *field, records::KeyField wording, QStringView text);
+    bool inputMethodCommits(QObject *watched, const QInputMethodEvent *event);
     bool windowMousePress(const QMouseEvent *event);
     bool shortcutArrived(QObject *watched);
     bool windowActionOwns(const QKeyEvent *event) const;
+    bool controlKeeps(const QObject *watched, const QKeyEvent *event) const;
     bool barCommandPressed(QObject *watched, const QMouseEvent *event);
 
     bool allowLeave(QLineEdit *field);
@@ -219,14 +258,29 @@ bool FormBehaviour::Private::keyPressed(QObject *watched, QKeyEvent *event)
     auto *field = static_cast<QLineEdit *>(watched);
     if (it->leaveRule && isTabMove(event) && hasOtherTabStop(field))
         return !allowLeave(field);
-    if (it->keyWording && isTypedCharacter(event))
-        return refuseKey(field, *it->keyWording, event->text().front().unicode());
+    if (it->keyWording && isTypedText(event))
+        return refuseText(field, *it->keyWording, event->text());
     return false;
 }
 
-bool FormBehaviour::Private::refuseKey(QLineEdit *field, records::KeyField wording, char16_t code)
+// Committed text is typed text, whatever way the input method composed it.
+bool FormBehaviour::Private::inputMethodCommits(QObject *watched, const QInputMethodEvent *event)
 {
-    const records::KeyVerdict verdict = records::FilterTypedKey(wording, code);
+    const auto it = controls.constFind(watched);
+    if (it == controls.cend() || !it->keyWording || event->commitString().isEmpty())
+        return false;
+    return refuseText(static_cast<QLineEdit *>(watched), *it->keyWording, event->commitString());
+}
+
+// The key rule for each character of the text; the first refused one refuses it all.
+bool FormBehaviour::Private::refuseText(QLineEdit *field, records::KeyField wording, QStringView text)
+{
+    records::KeyVerdict verdict;
+    for (const QChar c : text) {
+        verdict = records::FilterTypedKey(wording, c.unicode());
+        if (!verdict.accepted)
+            break;
+    }
     if (verdict.accepted)
         return false;
     if (messageOpen)
@@ -294,6 +348,15 @@ bool FormBehaviour::Private::windowActionOwns(const QKeyEvent *event) const
         }
     }
     return false;
+}
+
+bool FormBehaviour::Private::controlKeeps(const QObject *watched, const QKeyEvent *event) const
+{
+    const auto it = controls.constFind(watched);
+    if (it == controls.cend())
+        return false;
+    return std::any_of(it->ownKeys.cbegin(), it->ownKeys.cend(),
+                       [event](QKeySequence::StandardKey key) { return event->matches(key); });
 }
 
 bool FormBehaviour::Private::barCommandPressed(QObject *watched, const QMouseEvent *event)
@@ -380,6 +443,11 @@ void FormBehaviour::Private::keepFocusIn(QLineEdit *field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
+void keepSingleLine(QLineEdit *field)
+{
+    field->setValidator(new SingleLineValidator(field));
+}
+
 FormBehaviour::FormBehaviour(QWidget *form)
     : QObject(form)
     , d(new Private(this, form))
@@ -424,6 +492,11 @@ void FormBehaviour::letWindowShortcutsWin()
     d->windowShortcutsWin = true;
 }
 
+void FormBehaviour::keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys)
+{
+    d->control(control).ownKeys = std::move(keys);
+}
+
 void FormBehaviour::fixBarCommands(QMenuBar *bar)
 {
     d->bars.append(bar);
@@ -439,10 +512,13 @@ bool FormBehaviour::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress:
         return d->keyPressed(watched, static_cast<QKeyEvent *>(event));
+    case QEvent::InputMethod:
+        return d->inputMethodCommits(watched, static_cast<QInputMethodEvent *>(event));
     case QEvent::ShortcutOverride:
         // Returning true without accepting leaves the key to the shortcut map.
         if (d->windowShortcutsWin && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->window() == d->form
+            && !d->controlKeeps(watched, static_cast<QKeyEvent *>(event))
             && d->windowActionOwns(static_cast<QKeyEvent *>(event))) {
             event->ignore();
             return true;

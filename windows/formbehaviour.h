@@ -3,6 +3,8 @@
 #include "inputrules.h"
 
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -23,6 +25,10 @@ class QWidget;
 // - menu-bar commands without a menu that fire on click even while another
 //   menu of the bar is open.
 // Moving to another window or program runs no rule.
+// A single-line text box as on Windows: text pasted, dropped or set with a line
+// break in it goes in up to its first line break only.
+void keepSingleLine(QLineEdit *field);
+
 class FormBehaviour final : public QObject
 {
     Q_OBJECT
@@ -38,7 +44,9 @@ public:
     void onFocusGained(QWidget *control, std::function<void()> action);
     // Selects the field's whole text on every gain of focus.
     void selectAllOnFocus(QLineEdit *field);
-    // Typed characters go through FilterTypedKey with the field's wording.
+    // Typed characters go through FilterTypedKey with the field's wording, with
+    // whatever modifier or keypad key they come, and so does text that an input
+    // method commits.
     void filterTypedKeys(QLineEdit *field, records::KeyField wording);
     // The rule runs when the focus is about to leave the field for another
     // control of this window; its messages are shown in order and a failing
@@ -47,6 +55,9 @@ public:
     // Keys that an enabled action of this window owns reach the action even
     // when the focused editor would claim them (Ctrl+A in a text box).
     void letWindowShortcutsWin();
+    // Keys that `control` keeps for itself while it has the focus, even when a
+    // window action owns them too (a text box's own typing undo).
+    void keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys);
     // Commands placed on the bar itself fire on every click.
     void fixBarCommands(QMenuBar *bar);
 

@@ -1,5 +1,6 @@
 #include "formlayout.h"
 
+#include "formbehaviour.h"
 #include "listbox.h"
 
 #include <QCheckBox>
@@ -136,6 +137,7 @@ QWidget *makeControl(const QString &kind, const QString &text, const QString &pi
         // Qt cuts text at 32767 characters by default, pasted text without a word;
         // a text box here takes whatever it is given.
         box->setMaxLength(std::numeric_limits<int>::max());
+        keepSingleLine(box);
         return box;
     }
     if (kind == u"multiline") {

@@ -31,6 +31,8 @@ struct Registry
     std::unique_ptr<frmSelect> editor;
     QPointer<frmHelp> help;
     bool ended = false;
+    bool startsWithFile = false;
+    bool characterNamed = false;
 };
 
 Registry &registry()
@@ -145,13 +147,47 @@ void hide(QWidget *form)
         form->hide();
 }
 
-bool settleUnsavedRecords()
+void start(const QString &speechFile)
+{
+    auto &r = registry();
+    r.startsWithFile = !speechFile.isEmpty();
+    show(splash());
+    if (!r.startsWithFile)
+        return;
+    r.startsWithFile = false;
+    if (!mdlKeyField::OpenSpeechFile(speechFile))
+        show(who());
+}
+
+void showStartWindow()
+{
+    if (!registry().startsWithFile)
+        show(who());
+}
+
+void handOverTo(QWidget *form)
+{
+    Registry &r = registry();
+    for (QWidget *working : { static_cast<QWidget *>(r.who.get()), static_cast<QWidget *>(r.addnode.get()),
+                              static_cast<QWidget *>(r.editor.get()) }) {
+        if (working && working != form)
+            hide(working);
+    }
+    show(form);
+}
+
+bool characterNamed() { return registry().characterNamed; }
+void markCharacterNamed() { registry().characterNamed = true; }
+
+bool settleUnsavedRecords(LeavingRecords why)
 {
     auto &r = registry();
     if (r.ended || !r.editor || !r.editor->hasUnsavedRecords())
         return true;
-    switch (uiServices().askYesNoCancel(QApplication::activeWindow(),
-                                        u"Save the speech records before closing?"_qs)) {
+    const QString question = why == LeavingRecords::Opening
+            ? u"Save the speech records before opening another file?"_qs
+            : u"Save the speech records before closing?"_qs;
+    switch (uiServices().askYesNoCancel(QApplication::activeWindow(), question)) {
     case UiServices::Answer::Yes:
         return mdlKeyField::SaveSpeechFile();
     case UiServices::Answer::No:
@@ -194,6 +230,8 @@ void reset()
     r.who.reset();
     r.splash.reset();
     r.ended = false;
+    r.startsWithFile = false;
+    r.characterNamed = false;
 }
 
 void applyWindowLayout(QWidget *window, const FormLayout &layout)

@@ -36,9 +36,27 @@ bool isFormWindow(const QWindow *window);
 void show(QWidget *form);
 void hide(QWidget *form);
 
+// Starts a run: the splash window with the character window under it. With a
+// speech file, the editor window shows the file's records instead; a file that
+// cannot be opened is reported as File > Open reports it, then the run starts
+// as usual.
+void start(const QString &speechFile = {});
+// The splash window's creation step: shows the character window, unless the
+// run starts with a speech file.
+void showStartWindow();
+
+// Shows a working window (character, add-node or editor) and hides the other two.
+void handOverTo(QWidget *form);
+
+// Set by the character window's Done: until then the labels that key
+// generation reads hold their placeholder captions.
+bool characterNamed();
+void markCharacterNamed();
+
 // Unsaved records are about to go: asks whether to save them first. True when
 // the caller may go on (nothing unsaved, saved, or the user said no).
-bool settleUnsavedRecords();
+enum class LeavingRecords { Closing, Opening };
+bool settleUnsavedRecords(LeavingRecords why = LeavingRecords::Closing);
 // The user closes a working window (character, add-node or editor): the
 // program ends, unless unsaved records make the user think again.
 void closeRequested(QCloseEvent *event);

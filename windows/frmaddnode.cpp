@@ -1,10 +1,11 @@
 #include "frmaddnode.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmselect.h"
-#include "mdlkeyfield.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QCheckBox>
@@ -47,6 +48,7 @@ frmAddnode::frmAddnode()
     connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
 
     Option1(0)->setChecked(true);
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
@@ -61,7 +63,7 @@ void frmAddnode::cmdAddit_Click()
     const int count = records::CountFromText(m_txtNumAdd->text()).value_or(0);
 
     frmSelect *editor = Forms::editor();
-    editor->lblPrefix()->setText(m_txtPrefix->text().toUpper());
+    editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
 
     QString situation;
     for (int index = 0; index < int(std::size(situationWords)); ++index) {
@@ -73,11 +75,12 @@ void frmAddnode::cmdAddit_Click()
     const QString windowed = m_chkWindowed->isChecked() ? u"W"_qs : u"F"_qs;
     const QString prefix = editor->lblPrefix()->text();
 
-    const records::AddNodesResult result = mdlKeyField::AddNodeKeys(
-        count, m_lblName->text(), m_lblBoss->text(), situation, m_lblEnc->text(), windowed, prefix);
-
-    editor->ListKeys();
-    editor->ListItems();
+    // The batch is one step that Undo takes back; the step adds the nodes and
+    // redraws the editor's lists.
+    records::AddNodesResult result;
+    editor->pushStoreCommand(new AddBatchCommand(
+        editor, {count, m_lblName->text(), m_lblBoss->text(), situation, m_lblEnc->text(), windowed, prefix},
+        &result));
 
     // A batch that could not go in whole keeps the user here to change it;
     // whatever went in before the stop is already listed in the editor.

@@ -1,6 +1,8 @@
 #include "frmselect.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
+#include "findrecords.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -10,15 +12,20 @@
 #include "inputrules.h"
 #include "listbox.h"
 #include "mdlkeyfield.h"
+#include "recentfiles.h"
 #include "recordlistmodel.h"
+#include "storecommands.h"
+#include "texthistorylimit.h"
 #include "uiservices.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QUndoStack>
 
 #include <optional>
 
@@ -56,6 +63,30 @@ frmSelect::frmSelect()
     m_lblBoss = findChild<QLabel *>(u"lblBoss"_qs);
     m_lblEnc = findChild<QLabel *>(u"lblEnc"_qs);
     m_lblPrefix = findChild<QLabel *>(u"lblPrefix"_qs);
+    m_valueHistory = new TextHistoryLimit(m_txtValue);
+
+    m_undoStack = new QUndoStack(this);
+    m_undoStack->setUndoLimit(HistoryLimit);
+    // Back at the save point by undo or redo: the records are the saved ones.
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean)
+            m_cleanRevision = m_store.revision();
+    });
+    // After the three items of the Edit menu, so that its designed items keep their places.
+    QMenu *editMenu = bar->findChild<QMenu *>(u"editMenu"_qs);
+    const auto addHistoryItem = [&](const char *name, const QString &caption,
+                                    QKeySequence::StandardKey key, auto enabledSignal) {
+        QAction *item = editMenu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcuts(key);
+        item->setEnabled(false);
+        connect(m_undoStack, enabledSignal, item, &QAction::setEnabled);
+        return item;
+    };
+    connect(addHistoryItem("undoAction", u"Undo"_qs, QKeySequence::Undo, &QUndoStack::canUndoChanged),
+            &QAction::triggered, this, &frmSelect::undo_Click);
+    connect(addHistoryItem("redoAction", u"Redo"_qs, QKeySequence::Redo, &QUndoStack::canRedoChanged),
+            &QAction::triggered, this, &frmSelect::redo_Click);
 
     m_keysModel = new RecordListModel(m_store, RecordListModel::Column::Keys, this);
     m_itemsModel = new RecordListModel(m_store, RecordListModel::Column::Items, this);
@@ -73,6 +104,8 @@ frmSelect::frmSelect()
     behaviour->onFocusGained(m_lstItems, [this] { lstKeys_Click(); });
     behaviour->onFocusGained(m_txtValue, [this] { selectTypedText(); });
     behaviour->letWindowShortcutsWin();
+    // While the value box has the focus, its own typing undo keeps these keys.
+    behaviour->keepOwnKeys(m_txtValue, {QKeySequence::Undo, QKeySequence::Redo});
     behaviour->fixBarCommands(bar);
 
     const auto onClick = [this](const char *name, auto handler) {
@@ -83,7 +116,8 @@ frmSelect::frmSelect()
     onClick("cmdRemoveAll", [this] { cmdRemoveAll_Click(); });
     onClick("cmdAddEm", [this] {
         Forms::hide(this);
-        Forms::show(Forms::addnode());
+        // Records opened from a file name no character: ask for one before any key is made.
+        Forms::show(Forms::characterNamed() ? static_cast<QWidget *>(Forms::addnode()) : Forms::who());
     });
     onClick("cmdNewGuy", [this] {
         Forms::hide(this);
@@ -106,7 +140,10 @@ frmSelect::frmSelect()
         Forms::hide(this);
         Forms::show(Forms::help());
     });
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
 
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
@@ -122,13 +159,68 @@ void frmSelect::ListKeys()
 
 bool frmSelect::hasUnsavedRecords() const
 {
-    return m_store.Count() > 0 && m_store.revision() != m_savedRevision;
+    return m_store.Count() > 0
+        && !(m_undoStack->isClean() && m_store.revision() == m_cleanRevision);
 }
 
 void frmSelect::markSaved()
 {
-    m_savedRevision = m_store.revision();
+    m_undoStack->setClean();
+    m_cleanRevision = m_store.revision();
     emit savedStateChanged();
+}
+
+void frmSelect::pushStoreCommand(StoreCommand *command)
+{
+    if (!historyInStep() || historyChars() + command->heldChars() > HistoryBudget)
+        dropHistory();
+    m_undoStack->push(command);
+    m_historyRevision = m_store.revision();
+}
+
+bool frmSelect::historyInStep() const
+{
+    return m_store.revision() == m_historyRevision;
+}
+
+void frmSelect::dropHistory()
+{
+    const bool wasClean = m_undoStack->isClean();
+    m_undoStack->clear();
+    // The save point went with the steps unless the store stands on it.
+    if (!wasClean)
+        m_undoStack->resetClean();
+    m_historyRevision = m_store.revision();
+}
+
+qsizetype frmSelect::historyChars() const
+{
+    qsizetype chars = 0;
+    for (int i = 0; i < m_undoStack->count(); ++i)
+        chars += static_cast<const StoreCommand *>(m_undoStack->command(i))->heldChars();
+    return chars;
+}
+
+void frmSelect::undo_Click()
+{
+    if (!historyInStep())
+        dropHistory();
+    m_undoStack->undo();
+    m_historyRevision = m_store.revision();
+}
+
+void frmSelect::redo_Click()
+{
+    if (!historyInStep())
+        dropHistory();
+    m_undoStack->redo();
+    m_historyRevision = m_store.revision();
+}
+
+void frmSelect::selectStoredRow(int row)
+{
+    selectRow(m_lstKeys, row);
+    m_lstKeys->setFocus();
 }
 
 void frmSelect::closeEvent(QCloseEvent *event)
@@ -174,27 +266,25 @@ void frmSelect::lstItems_Click()
 void frmSelect::cmdAdd_Click()
 {
     // A text box holds its line breaks as CR LF, and so does the record.
-    QString text = m_txtValue->toPlainText();
+    QString text = valueText();
     text.replace(u'\n', u"\r\n"_qs);
-    records::SpeechDictionary &store = mMyDictionary();
     const QString key = currentKey();
-    const int row = selectedRow(m_lstKeys);
+    if (selectedRow(m_lstKeys) >= 0) {
+        pushStoreCommand(new StoreTextCommand(this, key, text));
+        return;
+    }
+
     // With no key selected the text goes in under the empty key only while
     // the message is up. An opened file may hold a record with that key: it
     // gets its own text back rather than being removed.
-    const int heldAt = row < 0 ? store.indexOf(key) : -1;
+    records::SpeechDictionary &store = mMyDictionary();
+    const quint64 before = store.revision();
+    const int heldAt = store.indexOf(key);
     const std::optional<QString> held = heldAt < 0 ? std::nullopt
                                                    : std::optional(store.itemAt(heldAt));
-    const bool wasSaved = !hasUnsavedRecords();
-
     store.SetItem(key, text);
     ListKeys();
     ListItems();
-    if (row >= 0) {
-        selectRow(m_lstKeys, row);
-        m_lstKeys->setFocus();
-        return;
-    }
 
     UserMessage(u"Select a Node Name to edit!"_qs);
     m_lstKeys->setFocus();
@@ -202,36 +292,54 @@ void frmSelect::cmdAdd_Click()
         store.SetItem(key, *held);
     else
         store.Remove(key);
-    // The store is as it was, and so is its saved state.
-    if (wasSaved)
-        markSaved();
+    // The store is as it was, and so are its history and its saved state.
+    if (m_historyRevision == before)
+        m_historyRevision = store.revision();
+    if (m_cleanRevision == before)
+        m_cleanRevision = store.revision();
     ListKeys();
     ListItems();
 }
 
 void frmSelect::cmdRemove_Click()
 {
-    mMyDictionary().Remove(currentKey());
+    const QString key = currentKey();
+    if (mMyDictionary().contains(key)) {
+        pushStoreCommand(new RemoveRecordCommand(this, key));
+        return;
+    }
     ListKeys();
     ListItems();
 }
 
 void frmSelect::cmdRemoveAll_Click()
 {
+    // Unsaved records are offered for saving first; Cancel keeps everything.
+    if (!Forms::settleUnsavedRecords())
+        return;
     Forms::show(Forms::who());
     Forms::hide(this);
-    mMyDictionary().RemoveAll();
-    ListKeys();
-    ListItems();
+    clearStore(u"Clear Database"_qs);
 }
 
 void frmSelect::newNodes_Click()
 {
-    mMyDictionary().RemoveAll();
-    ListKeys();
-    ListItems();
+    if (!Forms::settleUnsavedRecords())
+        return;
+    clearStore(u"New"_qs);
     Forms::hide(this);
     Forms::show(Forms::who());
+}
+
+void frmSelect::clearStore(const QString &command)
+{
+    // An empty store has nothing to undo.
+    if (mMyDictionary().Count() == 0) {
+        ListKeys();
+        ListItems();
+        return;
+    }
+    pushStoreCommand(new ReplaceStoreCommand(this, {}, command));
 }
 
 void frmSelect::addN_Click()
@@ -239,7 +347,7 @@ void frmSelect::addN_Click()
     QTextCursor cursor(m_txtValue->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(u"\\n"_qs);
-    const QString content = m_txtValue->toPlainText();
+    const QString content = valueText();
     const int start = int(records::TrimBlanks(content).size());
     // The box keeps the selection inside its content: at the end, only the caret is left.
     cursor.setPosition(start);
@@ -255,9 +363,21 @@ void frmSelect::textAct1_Click()
 
 void frmSelect::selectTypedText()
 {
-    const QString content = m_txtValue->toPlainText();
+    const QString content = valueText();
     QTextCursor cursor(m_txtValue->document());
     cursor.setPosition(0);
     cursor.setPosition(int(records::TrimBlanks(content).size()), QTextCursor::KeepAnchor);
     m_txtValue->setTextCursor(cursor);
+}
+
+QString frmSelect::valueText() const
+{
+    // toPlainText() would turn a non-breaking space into a blank; the raw text
+    // keeps it and marks line breaks with the document's own separators.
+    QString text = m_txtValue->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
 }

@@ -2,7 +2,6 @@
 
 #include "formlayout.h"
 #include "forms.h"
-#include "frmwho.h"
 
 #include <QTimer>
 
@@ -17,7 +16,7 @@ frmSplash::frmSplash()
     connect(m_timer, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     m_timer->start();
 
-    Forms::show(Forms::who());
+    Forms::showStartWindow();
     Forms::centreOnScreen(this);
 }
 

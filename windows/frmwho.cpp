@@ -1,6 +1,7 @@
 #include "frmwho.h"
 
 #include "formbehaviour.h"
+#include "filedrops.h"
 #include "formlayout.h"
 #include "forms.h"
 #include "frmaddnode.h"
@@ -38,6 +39,7 @@ frmWho::frmWho()
     connect(m_cmdDone, &QPushButton::clicked, this, &frmWho::cmdDone_Click);
 
     Option1(0)->setChecked(true);
+    FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
 
@@ -52,7 +54,7 @@ void frmWho::cmdDone_Click()
     Forms::addnode()->lblBoss()->setText(boss);
     Forms::editor()->lblBoss()->setText(boss);
 
-    const QString name = m_txtName->text().toUpper();
+    const QString name = records::UpperCaseForKey(m_txtName->text());
     Forms::addnode()->lblName()->setText(name);
     Forms::editor()->lblName()->setText(name);
 
@@ -63,6 +65,7 @@ void frmWho::cmdDone_Click()
         }
     }
 
+    Forms::markCharacterNamed();
     Forms::hide(this);
     Forms::show(Forms::addnode());
 }

@@ -3,8 +3,10 @@
 #include "contact.h"
 #include "forms.h"
 #include "frmselect.h"
+#include "recentfiles.h"
 #include "speechfile.h"
 #include "speechreader.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QFileInfo>
@@ -33,10 +35,19 @@ bool SaveSpeechFile()
     switch (result.status) {
     case records::SaveResult::Status::Saved:
         editor->markSaved();
+        RecentFiles::add(*path);
         return true;
     case records::SaveResult::Status::Unrepresentable:
         UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
                         .arg(result.key));
+        return false;
+    case records::SaveResult::Status::Ambiguous:
+        UserMessage(u"The speech file could not be saved: the record %1 would not read back as it is: %2."_qs
+                        .arg(result.key, result.reason));
+        return false;
+    case records::SaveResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be saved: it would be larger than %1 MiB, more than a speech file may hold."_qs
+                        .arg(records::MaxSpeechFileBytes / (1024 * 1024)));
         return false;
     case records::SaveResult::Status::WriteFailed:
         UserMessage(u"The speech file could not be saved: %1"_qs.arg(result.reason));
@@ -45,38 +56,56 @@ bool SaveSpeechFile()
     return false;
 }
 
-void OpenSpeechFile()
-{
-    if (!Forms::settleUnsavedRecords())
-        return;
-    frmSelect *editor = Forms::editor();
-    SaveFileDialog &saveDialog = editor->dlgTextFile();
-    const std::optional<QString> path = uiServices().openFileName(
-        editor, editor->openDialogTitle(), saveDialog.fileName(), saveDialog.nameFilter());
-    if (!path)
-        return;
+namespace {
 
-    const records::ReadResult read = records::ReadSpeechFile(*path);
+// Reads a speech file and puts its records in place of the store's; the
+// reasons a file is refused go to the user.
+bool loadSpeechFile(const QString &path)
+{
+    const records::ReadResult read = records::ReadSpeechFile(path);
     switch (read.status) {
     case records::ReadResult::Status::Read:
         break;
     case records::ReadResult::Status::NotASpeechFile:
         UserMessage(u"The file is not a speech file: line %1: %2."_qs.arg(read.line).arg(read.problem));
-        return;
+        return false;
     case records::ReadResult::Status::ReadFailed:
         UserMessage(u"The speech file could not be opened: %1"_qs.arg(read.problem));
-        return;
+        return false;
+    case records::ReadResult::Status::NotAFile:
+    case records::ReadResult::Status::TooLarge:
+        UserMessage(u"The speech file could not be opened: %1."_qs.arg(read.problem));
+        return false;
     }
 
-    records::SpeechDictionary &store = editor->mMyDictionary();
-    store.RemoveAll();
-    for (const auto &[key, text] : read.records)
-        store.Add(key, text);
-    editor->ListKeys();
-    editor->ListItems();
-    saveDialog.setFileName(*path);
+    frmSelect *editor = Forms::editor();
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
+    editor->dlgTextFile().setFileName(path);
     editor->markSaved();
-    Forms::show(editor);
+    RecentFiles::add(path);
+    // A file dropped on the character or add-node window moves the user on to its records.
+    Forms::handOverTo(editor);
+    return true;
+}
+
+} // namespace
+
+void OpenSpeechFile()
+{
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Opening))
+        return;
+    frmSelect *editor = Forms::editor();
+    const SaveFileDialog &saveDialog = editor->dlgTextFile();
+    const std::optional<QString> path = uiServices().openFileName(
+        editor, editor->openDialogTitle(), saveDialog.fileName(),
+        saveDialog.nameFilter() + u";;All Files (*)"_qs);
+    if (path)
+        loadSpeechFile(*path);
+}
+
+bool OpenSpeechFile(const QString &path)
+{
+    return Forms::settleUnsavedRecords(Forms::LeavingRecords::Opening) && loadSpeechFile(path);
 }
 
 void VisitWebPage()

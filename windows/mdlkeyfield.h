@@ -16,9 +16,13 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
 // Tells the user what went wrong; true when the file was written.
 bool SaveSpeechFile();
 
-// Replaces the records with those of a speech file the user picks, after
-// offering to save unsaved ones. Tells the user why a file was refused.
+// Replaces the records with those of a speech file the user picks in the open
+// dialog, after offering to save unsaved ones, as one step that Undo takes
+// back. Tells the user why a file was refused.
 void OpenSpeechFile();
+// The same for a file named by a drop or the command line: true when the
+// editor window now shows that file's records.
+bool OpenSpeechFile(const QString &path);
 
 void VisitWebPage();
 void EmailAuthor();

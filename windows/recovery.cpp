@@ -106,6 +106,7 @@ records::RecoveryState captureSmallState()
         const frmSelect *editor = Forms::editor();
         state.editor = records::EditorFields{profileOf(editor), labelText(editor, u"lblPrefix"_qs), {}};
     }
+    state.characterNamed = Forms::characterNamed();
     return state;
 }
 
@@ -531,6 +532,8 @@ void applyRecoveredState(const records::RecoveryState &state)
         if (QPlainTextEdit *box = valueBox(editor))
             box->setPlainText(state.editor->value);
     }
+    if (state.characterNamed)
+        Forms::markCharacterNamed();
     Forms::hide(Forms::who());
     Forms::show(editor);
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -22,6 +24,11 @@ UiServices::Answer UiServices::askChoice(QWidget *parent, const QString &text, c
 
 std::optional<QString> UiServices::openFileName(QWidget *, const QString &, const QString &,
                                                 const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> UiServices::askText(QWidget *, const QString &, const QString &)
 {
     return std::nullopt;
 }
@@ -109,6 +116,15 @@ public:
                                         const QString &filter) override
     {
         return runFileDialog(parent, title, initialPath, filter, QFileDialog::AcceptOpen);
+    }
+
+    std::optional<QString> askText(QWidget *parent, const QString &label,
+                                   const QString &initialText) override
+    {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(parent, ApplicationTitle.toString(), label,
+                                                   QLineEdit::Normal, initialText, &accepted);
+        return accepted ? std::optional(text) : std::nullopt;
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

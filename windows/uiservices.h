@@ -42,6 +42,10 @@ public:
     // default for a service without one).
     virtual std::optional<QString> openFileName(QWidget *parent, const QString &title,
                                                 const QString &initialPath, const QString &filter);
+    // A modal box asking for one line of text, with OK and Cancel: the text,
+    // or nullopt when cancelled (the default for a service without one).
+    virtual std::optional<QString> askText(QWidget *parent, const QString &label,
+                                           const QString &initialText);
 };
 
 // The title of every message box.

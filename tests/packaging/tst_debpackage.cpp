@@ -22,7 +22,8 @@ private slots:
     void filesBelongToRoot();
     void control_data();
     void control();
-    void descriptionStartsWithTheFileDescription();
+    void descriptionTellsMoreThanTheSynopsis();
+    void commandByThePackageName();
     void dependsOnTheQtRuntime_data();
     void dependsOnTheQtRuntime();
     void dependsOnNoDevelopmentPackage();
@@ -103,7 +104,12 @@ void TestDebPackage::installsExactlyTheseFiles()
 {
     QStringList expected{
         u"usr/bin/"_s + QStringLiteral(CINDRAL_EXECUTABLE),
+        u"usr/bin/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME),
         u"usr/share/applications/"_s + appId + u".desktop"_s,
+        u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
+        u"usr/share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
+        u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s,
+        u"usr/share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s,
         u"usr/share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
         u"usr/share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
         u"usr/share/metainfo/"_s + appId + u".metainfo.xml"_s,
@@ -132,7 +138,7 @@ void TestDebPackage::control_data()
             << u"Version"_s << Packaging::numericVersion(ApplicationVersion) + u"-1"_s;
     QTest::newRow("architecture") << u"Architecture"_s << architecture();
     QTest::newRow("maintainer") << u"Maintainer"_s << u"Tarvel <author@example.org>"_s;
-    QTest::newRow("section") << u"Section"_s << u"games"_s;
+    QTest::newRow("section") << u"Section"_s << u"editors"_s;
     QTest::newRow("priority") << u"Priority"_s << u"optional"_s;
     QTest::newRow("homepage") << u"Homepage"_s << QString(AuthorWebPage);
     QTest::newRow("description: the file description as the synopsis")
@@ -146,9 +152,21 @@ void TestDebPackage::control()
     QCOMPARE(field(name).section(u'\n', 0, 0), value);
 }
 
-void TestDebPackage::descriptionStartsWithTheFileDescription()
+// The long description says more than the synopsis instead of repeating it.
+void TestDebPackage::descriptionTellsMoreThanTheSynopsis()
 {
-    QCOMPARE(field(u"Description"_s).section(u'\n', 1, 1), QString(ProductDescription));
+    const QString description = field(u"Description"_s);
+    const QString synopsis = description.section(u'\n', 0, 0);
+    const QString body = description.section(u'\n', 1);
+    QVERIFY2(body.startsWith(QString(ProductName) + u" writes"_s), qPrintable(body));
+    QVERIFY(!body.contains(synopsis));
+}
+
+void TestDebPackage::commandByThePackageName()
+{
+    const QFileInfo link(m_root + u"/usr/bin/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), m_root + u"/usr/bin/"_s + QStringLiteral(CINDRAL_EXECUTABLE));
 }
 
 void TestDebPackage::dependsOnTheQtRuntime_data()

@@ -47,7 +47,12 @@ void TestInstall::installsExactlyTheseFiles()
 {
     const QStringList expected{
         u"bin/"_s + QStringLiteral(CINDRAL_EXECUTABLE),
+        u"bin/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME),
         u"share/applications/"_s + appId + u".desktop"_s,
+        u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/changelog.Debian.gz"_s,
+        u"share/doc/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u"/copyright"_s,
+        u"share/man/man1/"_s + QStringLiteral(CINDRAL_PACKAGE_NAME) + u".1.gz"_s,
+        u"share/man/man1/"_s + QStringLiteral(CINDRAL_EXECUTABLE) + u".1.gz"_s,
         u"share/icons/hicolor/16x16/apps/"_s + appId + u".png"_s,
         u"share/icons/hicolor/32x32/apps/"_s + appId + u".png"_s,
         u"share/metainfo/"_s + appId + u".metainfo.xml"_s,
@@ -87,7 +92,9 @@ void TestInstall::desktopEntry_data()
     QTest::newRow("name: the product name") << u"Name"_s << QString(ProductName);
     QTest::newRow("comment: the file description") << u"Comment"_s << QString(ProductDescription);
     QTest::newRow("icon: the installed icon's name") << u"Icon"_s << appId;
-    QTest::newRow("exec: the installed program") << u"Exec"_s << QStringLiteral(CINDRAL_EXECUTABLE);
+    QTest::newRow("exec: the installed program, given the dropped or chosen file")
+            << u"Exec"_s << QStringLiteral(CINDRAL_EXECUTABLE " %f");
+    QTest::newRow("mime type: speech files are plain text") << u"MimeType"_s << u"text/plain;"_s;
     QTest::newRow("no terminal") << u"Terminal"_s << u"false"_s;
     QTest::newRow("categories") << u"Categories"_s << u"Development;"_s;
     // Qt gives the windows the application name as their X11 class.

@@ -93,6 +93,8 @@ private slots:
     void pastedNumberPrefixRefusedOnLeave_data();
     void pastedNumberPrefixRefusedOnLeave();
     void pastedForbiddenCharactersPass();
+    void pastedLineEndsAreCut_data();
+    void pastedLineEndsAreCut();
 
 private:
     void nameCharacter(const QString &typed, bool byPaste = false);
@@ -221,13 +223,15 @@ void tst_Hostile::namesOutsideLatin1_data()
     // The name's bytes in the file, or empty when the save must be refused.
     QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("sharp s becomes SS") << u"stra\u00dfe"_qs << u"STRASSE"_qs << QByteArray("STRASSE");
+    // A letter the file holds stays when its capital is not one the file holds.
+    QTest::newRow("sharp s stays") << u"stra\u00dfe"_qs << u"STRA\u00dfE"_qs << QByteArray("STRA\xdf" "E");
+    QTest::newRow("micro sign stays") << u"\u00b5a"_qs << u"\u00b5A"_qs << QByteArray("\xb5" "A");
+    QTest::newRow("f with hook stays") << u"\u0192x"_qs << u"\u0192X"_qs << QByteArray("\x83X");
     QTest::newRow("e acute stored as C9") << u"ren\u00e9e"_qs << u"REN\u00c9E"_qs << QByteArray("REN\xc9" "E");
     QTest::newRow("y diaeresis becomes 9F") << u"\u00ffves"_qs << u"\u0178VES"_qs << QByteArray("\x9fVES");
     QTest::newRow("dotless i becomes I") << u"\u0131van"_qs << u"IVAN"_qs << QByteArray("IVAN");
     QTest::newRow("fi ligature becomes FI") << u"\ufb01n"_qs << u"FIN"_qs << QByteArray("FIN");
     QTest::newRow("cyrillic refused") << u"\u0431\u043e\u0431"_qs << u"\u0411\u041e\u0411"_qs << QByteArray();
-    QTest::newRow("micro sign capital is greek") << u"\u00b5a"_qs << u"\u039cA"_qs << QByteArray();
     QTest::newRow("greek refused") << u"\u03b1\u03c9"_qs << u"\u0391\u03a9"_qs << QByteArray();
     QTest::newRow("emoji refused") << u"bob\U0001F600"_qs << u"BOB\U0001F600"_qs << QByteArray();
 }
@@ -273,8 +277,10 @@ void tst_Hostile::textsStoredAsWritten_data()
     QTest::newRow("tab and U+0001") << u"a\tb\u0001c"_qs << u"a\tb\u0001c"_qs << QByteArray("a\tb\x01" "c");
     QTest::newRow("CR LF") << u"one\r\ntwo"_qs << u"one\r\ntwo"_qs << QByteArray("one\r\ntwo");
     QTest::newRow("LF becomes CR LF") << u"one\ntwo\n"_qs << u"one\r\ntwo\r\n"_qs << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("file syntax") << u"x} = { y}\r\nA9_X = { z}"_qs << u"x} = { y}\r\nA9_X = { z}"_qs
-                                 << QByteArray("x} = { y}\r\nA9_X = { z}");
+    // A "}" ending a line before a record-like line would read back as two
+    // records; such a text is refused on saving (tst_editor), this one is not.
+    QTest::newRow("file syntax") << u"x} = { y} {\r\nA9_X = { z}"_qs << u"x} = { y} {\r\nA9_X = { z}"_qs
+                                 << QByteArray("x} = { y} {\r\nA9_X = { z}");
     QTest::newRow("line break marker") << u"a\\nb"_qs << u"a\\nb"_qs << QByteArray("a\\nb");
     QTest::newRow("Windows-1252 punctuation") << u"\u20ac \u201cq\u201d \u2026"_qs
                                               << u"\u20ac \u201cq\u201d \u2026"_qs
@@ -383,6 +389,43 @@ void tst_Hostile::pastedForbiddenCharactersPass()
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(Forms::editor()->mMyDictionary().Keys(), QStringList{u"A-B C=D0_BOB_RANDOM__GOOD_F"_qs});
     QCOMPARE(save(), QByteArray("A-B C=D0_BOB_RANDOM__GOOD_F = { EMPTY}\r\n"));
+}
+
+void tst_Hostile::pastedLineEndsAreCut_data()
+{
+    QTest::addColumn<QString>("pastedName");
+    QTest::addColumn<QString>("pastedPrefix");
+    QTest::addColumn<QString>("pastedCount");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("LF after each") << u"bob\n"_qs << u"q\n"_qs << u"2\n"_qs
+                                   << QByteArray("Q0_BOB_RANDOM__GOOD_F = { EMPTY}\r\n"
+                                                 "Q1_BOB_RANDOM__GOOD_F = { EMPTY}\r\n");
+    QTest::newRow("CR LF and more lines") << u"ann\r\nnotes"_qs << u"z\r\nx"_qs << u"1\r\n5"_qs
+                                          << QByteArray("Z0_ANN_RANDOM__GOOD_F = { EMPTY}\r\n");
+}
+
+// A name copied with its line end gives keys without a line break, which the
+// file then holds and opens again.
+void tst_Hostile::pastedLineEndsAreCut()
+{
+    QFETCH(QString, pastedName);
+    QFETCH(QString, pastedPrefix);
+    QFETCH(QString, pastedCount);
+    QFETCH(QByteArray, written);
+
+    nameCharacter(pastedName, true);
+    frmAddnode *addnode = Forms::addnode();
+    QVERIFY(QTest::qWaitForWindowExposed(addnode));
+    clickField(addnode->txtPrefix());
+    paste(addnode->txtPrefix(), pastedPrefix);
+    clickField(addnode->txtNumAdd());
+    paste(addnode->txtNumAdd(), pastedCount);
+    click(addnode->cmdAddit());
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(save(), written);
+    QVERIFY(m_ui->messages.isEmpty());
+    QVERIFY(!Forms::editor()->hasUnsavedRecords());
 }
 
 QTEST_MAIN(tst_Hostile)
