@@ -590,7 +590,8 @@ void tst_Recovery::endSignalWritesJournal()
     QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("ready"), said.constData(), 20000);
     if (signal != 0)
         ::kill(pid_t(child.processId()), signal);
-    QVERIFY(child.waitForFinished(20000));
+    // A child that exits by itself may be done already.
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(20000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), signal == 0 ? 0 : 128 + signal);
 
