@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     RecoveryKeeper recovery;
+    recovery.keepJournalAtAbruptEnd();
     recovery.start();
     Forms::start(command.fileToOpen);
     // Records left by a run that did not end normally are offered once the splash is gone.

@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 #include "nodekeys.h"
+#include "recoveryjournal.h"
 #include "recordsearch.h"
 #include "speechdictionary.h"
 #include "speechfile.h"
@@ -254,6 +255,69 @@ void plainScanStrings(benchmark::State &state)
     }
 }
 
+// The part of keeping a recovery journal that runs on the window thread: the
+// snapshot of the store after one text was typed (the windows' few labels and
+// fields add nothing that shows at this scale).
+void journalSnapshot(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    const QString key = store.keyAt(store.Count() / 2);
+    records::RecordSnapshot snapshots;
+    records::RecoveryState first;
+    snapshots.take(store, first);
+    int typed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            records::RecoveryState written = std::move(first);
+        }
+        store.SetItem(key, u"typed %1"_qs.arg(++typed));
+        state.ResumeTiming();
+        records::RecoveryState snapshot;
+        snapshots.take(store, snapshot);
+        benchmark::DoNotOptimize(snapshot);
+        state.PauseTiming();
+        first = std::move(snapshot);
+        state.ResumeTiming();
+    }
+}
+
+// The first snapshot of a run, or one after a change that moves every record
+// (removing the first): a reference to every key and text.
+void journalSnapshotFull(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        records::RecordSnapshot snapshots;
+        records::RecoveryState snapshot;
+        snapshots.take(store, snapshot);
+        benchmark::DoNotOptimize(snapshot);
+        state.PauseTiming();
+        snapshot = {};
+        snapshots = {};
+        state.ResumeTiming();
+    }
+}
+
+// The rest, on the worker thread: encoding with its checksum and the atomic
+// write, against the speech file writer on the same records.
+void journalWrite(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    records::RecoveryState snapshot;
+    records::RecordSnapshot().take(store, snapshot);
+    snapshot.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 1, false, u"a"_qs, u"32767"_qs};
+    snapshot.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, u"Well met."_qs};
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    for (auto _ : state) {
+        if (!records::WriteJournal(snapshot, path).ok()) {
+            state.SkipWithError("the journal was not written");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
@@ -266,5 +330,9 @@ BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeReadSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainReadDecode)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

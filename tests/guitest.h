@@ -73,6 +73,15 @@ public:
         return answers.isEmpty() ? Answer::No : answers.dequeue();
     }
 
+    // Records the question and its three captions; answers like askYesNoCancel.
+    Answer askChoice(QWidget *, const QString &text, const QString &yesText, const QString &noText,
+                     const QString &cancelText) override
+    {
+        questions << text;
+        choiceButtons << QStringList{yesText, noText, cancelText};
+        return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+    }
+
     std::optional<QString> openFileName(QWidget *, const QString &title, const QString &initialPath,
                                         const QString &filter) override
     {
@@ -95,6 +104,8 @@ public:
     QList<QWidget *> messageParents;
     QStringList questions;
     QQueue<Answer> answers;
+    // The captions of each askChoice question, in order.
+    QList<QStringList> choiceButtons;
     // Each entry answers one save dialog: a path, or nullopt for Cancel.
     QQueue<std::optional<QString>> savePaths;
     QQueue<std::optional<QString>> openPaths;

@@ -1,5 +1,6 @@
-// The copy of unsaved records that survives a run which does not end
-// normally, and taking it back at the next start.
+// The recovery journal of a run's unsaved work: kept while there is something
+// to lose, owned by one running copy, offered at the next start when its copy
+// is gone, and written when the program is told to end.
 
 #include "guitest.h"
 
@@ -10,24 +11,39 @@
 #include "frmwho.h"
 #include "listbox.h"
 #include "recovery.h"
-#include "speechreader.h"
+#include "recoveryjournal.h"
+#include "windowstate.h"
 
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace GuiTest;
-using Records = std::vector<std::pair<QString, QString>>;
+using records::RecoveryState;
+using Answer = UiServices::Answer;
+
+Q_DECLARE_METATYPE(records::RecoveryState)
 
 namespace {
 
-constexpr char ChildVariable[] = "CINDRAL_RECOVERY_CHILD";
+constexpr char ChildFolder[] = "CINDRAL_RECOVERY_CHILD";
+constexpr char ChildQuits[] = "CINDRAL_RECOVERY_CHILD_QUITS";
+const QString TypedValue = u"Typed \u201cjust now\u201d,\u00a0not stored\n} = { "_qs;
 
-// The program's first road: a character, a batch of three, one typed text.
+// The program's first road: a character, a batch of three, one stored text,
+// and a further text typed but not stored.
 void typeSomeRecords()
 {
     Forms::show(Forms::splash());
@@ -41,34 +57,116 @@ void typeSomeRecords()
     clickRow(editor->lstKeys(), 1);
     editor->txtValue()->setPlainText(u"Typed \u201cjust now\u201d\nand not saved"_qs);
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    editor->txtValue()->setPlainText(TypedValue);
 }
 
-const Records typedRecords = {
-    {u"A0_BOB_RANDOM__GOOD_F"_qs, u"EMPTY"_qs},
-    {u"A1_BOB_RANDOM__GOOD_F"_qs, u"Typed \u201cjust now\u201d\r\nand not saved"_qs},
-    {u"A2_BOB_RANDOM__GOOD_F"_qs, u"EMPTY"_qs},
-};
-
-Records storeRecords()
+// What typeSomeRecords leaves, written out by hand.
+RecoveryState typedState()
 {
-    Records records;
+    RecoveryState state;
+    state.keys = {u"A0_BOB_RANDOM__GOOD_F"_qs, u"A1_BOB_RANDOM__GOOD_F"_qs, u"A2_BOB_RANDOM__GOOD_F"_qs};
+    state.texts = {u"EMPTY"_qs, u"Typed \u201cjust now\u201d\r\nand not saved"_qs, u"EMPTY"_qs};
+    state.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 0, false, u"A"_qs, u"3"_qs};
+    state.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, TypedValue};
+    state.characterNamed = true;
+    return state;
+}
+
+// A state unlike anything the windows start with: every field differs.
+RecoveryState otherState(int records)
+{
+    RecoveryState state;
+    for (int i = 0; i < records; ++i) {
+        state.keys << u"Q%1_\u00c9VE_BOSS_QUEST__BAD_W"_qs.arg(i);
+        state.texts << u"line one\r\n} = { \U0001F600 %1"_qs.arg(i);
+    }
+    state.addnode = records::AddnodeFields{{u"\u00c9VE"_qs, u"BAD"_qs, u"_BOSS"_qs}, 2, true, u"q"_qs, u"7"_qs};
+    state.editor = records::EditorFields{{u"\u00c9VE"_qs, u"BAD"_qs, u"_BOSS"_qs}, u"Q"_qs, u"half a\nthought"_qs};
+    state.characterNamed = true;
+    return state;
+}
+
+std::vector<std::pair<QString, QString>> storeRecords()
+{
+    std::vector<std::pair<QString, QString>> records;
     const records::SpeechDictionary &store = Forms::editor()->mMyDictionary();
     for (int i = 0; i < store.Count(); ++i)
         records.emplace_back(store.keyAt(i), store.itemAt(i));
     return records;
 }
 
-// The child: types records into the real windows and keeps running, with the
-// keeper on its own timer, until it is killed.
+RecoveryState shownState()
+{
+    return WindowState::shown();
+}
+
+using WindowState::describe;
+
+#define COMPARE_STATE(actual, expected)                                                            \
+    do {                                                                                           \
+        const RecoveryState a_ = (actual), e_ = (expected);                                        \
+        if (!(a_ == e_))                                                                           \
+            QFAIL(qPrintable(u"states differ\nactual: "_qs + describe(a_) + u"\nexpected: "_qs     \
+                             + describe(e_)));                                                     \
+    } while (false)
+
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A process environment whose home and data folders are all under `root`.
+QProcessEnvironment privateEnvironment(const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    environment.insert(u"HOME"_qs, root + u"/home"_qs);
+    environment.insert(u"XDG_DATA_HOME"_qs, root + u"/data"_qs);
+    environment.insert(u"XDG_CONFIG_HOME"_qs, root + u"/config"_qs);
+    environment.insert(u"XDG_CACHE_HOME"_qs, root + u"/cache"_qs);
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, root + u"/runtime"_qs);
+    QDir().mkpath(root + u"/runtime"_qs);
+    QFile::setPermissions(root + u"/runtime"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return environment;
+}
+
+// The lock files under `folder`, at any depth.
+QStringList locksUnder(const QString &folder)
+{
+    QStringList locks;
+    QDirIterator it(folder, {u"*.journal.lock"_qs}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        locks << it.next();
+    return locks;
+}
+
+// The child: the real windows with a keeper, records typed, and then waits
+// for its end; it says "ready" once the work is typed.
 int childMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
     FakeUiServices ui;
-    RecoveryKeeper keeper(qEnvironmentVariable(ChildVariable));
+    RecoveryKeeper keeper(qEnvironmentVariable(ChildFolder));
     keeper.start();
+    keeper.keepJournalAtAbruptEnd();
     typeSomeRecords();
-    return app.exec();
+    QTimer::singleShot(0, [] {
+        QTextStream(stdout) << "ready" << Qt::endl;
+        // The event loop ends with no window closed, as at the desktop session's end.
+        if (qEnvironmentVariableIsSet(ChildQuits))
+            QCoreApplication::exit(0);
+    });
+    const int result = app.exec();
+    if (Forms::programEnded())
+        keeper.finish();
+    Forms::reset();
+    return result;
 }
 
 } // namespace
@@ -82,18 +180,35 @@ private slots:
     void init();
     void cleanup();
 
-    void keepsCopyOfUnsavedRecords();
-    void nothingUnsavedNoCopy();
-    void saveRemovesCopy();
-    void normalEndRemovesCopy();
-    void offersCopyAtStart_data();
-    void offersCopyAtStart();
-    void unreadableCopyIsLeftAlone();
-    void earlierCopyOutlivesQuickEnd();
-    void recoversAfterKill();
+    void journalHoldsWindowsAndStore();
+    void writtenSoonAfterAChange_data();
+    void writtenSoonAfterAChange();
+    void unchangedStateIsNotWrittenAgain();
+    void nothingUnsavedNoJournal();
+    void typedTextAloneIsKept();
+    void saveRemovesJournalAtOnce();
+    void normalEndRemovesJournal();
+    void offersOrphanedJournal_data();
+    void offersOrphanedJournal();
+    void recoveredProfileMakesRightKeys();
+    void liveCopysJournalIsNeverTouched();
+    void severalOrphansOneAfterTheOther();
+    void damagedJournalIsSetAside();
+    void unwritableJournalIsReportedOnce_data();
+    void unwritableJournalIsReportedOnce();
+    void endSignalWritesJournal_data();
+    void endSignalWritesJournal();
+    void realProgramLeavesLiveCopysJournal();
+    void realProgramKeepsOfferedJournalOnSigterm();
 
 private:
-    QString copyPath() const { return m_dir->filePath(u"data/unsaved-speech-records.txt"_qs); }
+    QString folder() const { return m_dir->filePath(u"data"_qs); }
+    QString writeOrphan(const RecoveryState &state, const QString &name) const
+    {
+        const QString path = QDir(folder()).filePath(u"journal-%1.journal"_qs.arg(name));
+        QDir().mkpath(folder());
+        return records::WriteJournal(state, path).ok() ? path : QString();
+    }
 
     FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -112,156 +227,460 @@ void tst_Recovery::cleanup()
     m_ui = nullptr;
 }
 
-void tst_Recovery::keepsCopyOfUnsavedRecords()
+void tst_Recovery::journalHoldsWindowsAndStore()
 {
-    RecoveryKeeper keeper(copyPath());
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     typeSomeRecords();
     keeper.checkNow();
     keeper.waitForWrites();
-    records::ReadResult copy = records::ReadSpeechFile(copyPath());
-    QVERIFY(copy.ok());
-    QCOMPARE(copy.records, typedRecords);
-
-    // A further change reaches the copy; an unchanged store is not written again.
-    Forms::editor()->mMyDictionary().Remove(u"A0_BOB_RANDOM__GOOD_F"_qs);
-    keeper.checkNow();
-    keeper.waitForWrites();
-    QCOMPARE(records::ReadSpeechFile(copyPath()).records.size(), std::size_t(2));
-    QFile::remove(copyPath());
-    keeper.checkNow();
-    keeper.waitForWrites();
-    QVERIFY(!QFile::exists(copyPath()));
+    const records::JournalReadResult read = records::ReadJournal(keeper.journalPath());
+    QCOMPARE(read.status, records::JournalReadResult::Status::Read);
+    COMPARE_STATE(read.state, typedState());
+    COMPARE_STATE(read.state, shownState());
+    // Only the journal and its lock are in the folder.
+    const QString name = QFileInfo(keeper.journalPath()).fileName();
+    QCOMPARE(filesIn(folder()), (QStringList{name, name + u".lock"_qs}));
 }
 
-void tst_Recovery::nothingUnsavedNoCopy()
+void tst_Recovery::writtenSoonAfterAChange_data()
 {
-    RecoveryKeeper keeper(copyPath());
+    QTest::addColumn<std::function<void()>>("change");
+
+    QTest::newRow("store") << std::function<void()>([] {
+        Forms::editor()->mMyDictionary().Remove(u"A0_BOB_RANDOM__GOOD_F"_qs);
+        Forms::editor()->ListKeys();
+        Forms::editor()->ListItems();
+    });
+    QTest::newRow("store, no redraw") << std::function<void()>([] {
+        Forms::editor()->mMyDictionary().SetItem(u"A2_BOB_RANDOM__GOOD_F"_qs, u"quiet"_qs);
+    });
+    QTest::newRow("value box") << std::function<void()>([] { Forms::editor()->txtValue()->appendPlainText(u"more"_qs); });
+    QTest::newRow("editor label") << std::function<void()>([] { Forms::editor()->lblPrefix()->setText(u"ZZ"_qs); });
+    QTest::newRow("profile label") << std::function<void()>([] { Forms::addnode()->lblName()->setText(u"EVE"_qs); });
+    QTest::newRow("situation") << std::function<void()>([] { Forms::addnode()->Option1(4)->setChecked(true); });
+    QTest::newRow("windowed") << std::function<void()>([] { Forms::addnode()->chkWindowed()->setChecked(true); });
+    QTest::newRow("count") << std::function<void()>([] { Forms::addnode()->txtNumAdd()->setText(u"12"_qs); });
+}
+
+void tst_Recovery::writtenSoonAfterAChange()
+{
+    QFETCH(std::function<void()>, change);
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    typeSomeRecords();
+    keeper.checkNow();
+    keeper.waitForWrites();
+
+    change();
+    // Within about a second, without being asked.
+    QTRY_VERIFY_WITH_TIMEOUT(records::ReadJournal(keeper.journalPath()).state == shownState(), 3000);
+}
+
+void tst_Recovery::unchangedStateIsNotWrittenAgain()
+{
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    typeSomeRecords();
+    QSignalSpy written(&keeper, &RecoveryKeeper::journalWritten);
+    keeper.checkNow();
+    QTRY_COMPARE(written.size(), 1);
+    keeper.checkNow();
+    keeper.checkNow();
+    keeper.waitForWrites();
+    QCoreApplication::processEvents();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().first().toBool(), true);
+}
+
+void tst_Recovery::nothingUnsavedNoJournal()
+{
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     Forms::show(Forms::splash());
     keeper.checkNow();
-    Forms::editor();
+    // A character chosen is no work yet.
+    Forms::who()->txtName()->setText(u"Bob"_qs);
+    click(Forms::who()->cmdDone());
     keeper.checkNow();
     keeper.waitForWrites();
-    QVERIFY(!QFile::exists(copyPath()));
+    QVERIFY(!QFile::exists(keeper.journalPath()));
+    QVERIFY(!Forms::editor()->isVisible());
 }
 
-void tst_Recovery::saveRemovesCopy()
+void tst_Recovery::typedTextAloneIsKept()
 {
-    RecoveryKeeper keeper(copyPath());
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::editor()->txtValue()->setPlainText(u"an idea"_qs);
+    keeper.checkNow();
+    keeper.waitForWrites();
+    const records::JournalReadResult read = records::ReadJournal(keeper.journalPath());
+    QVERIFY(read.ok());
+    QVERIFY(read.state.keys.isEmpty());
+    QCOMPARE(read.state.editor->value, u"an idea"_qs);
+
+    Forms::editor()->txtValue()->clear();
+    keeper.checkNow();
+    QVERIFY(!QFile::exists(keeper.journalPath()));
+}
+
+void tst_Recovery::saveRemovesJournalAtOnce()
+{
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     typeSomeRecords();
     keeper.checkNow();
     keeper.waitForWrites();
-    QVERIFY(QFile::exists(copyPath()));
+    QVERIFY(QFile::exists(keeper.journalPath()));
 
-    m_ui->savePaths.enqueue(m_dir->filePath(u"speech.txt"_qs));
-    key(Forms::editor(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(!Forms::editor()->hasUnsavedRecords());
+    // Gone with the save itself, text in the value box or not.
+    QVERIFY(!saveByCtrlS(*m_ui, Forms::editor(), m_dir->filePath(u"speech.txt"_qs)).isEmpty());
+    QVERIFY(!QFile::exists(keeper.journalPath()));
+
+    // Editing after the save makes a new one.
+    Forms::editor()->txtValue()->setPlainText(u"after the save"_qs);
     keeper.checkNow();
-    QVERIFY(!QFile::exists(copyPath()));
+    keeper.waitForWrites();
+    QCOMPARE(records::ReadJournal(keeper.journalPath()).state.editor->value, u"after the save"_qs);
 }
 
-void tst_Recovery::normalEndRemovesCopy()
+void tst_Recovery::normalEndRemovesJournal()
 {
-    RecoveryKeeper keeper(copyPath());
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     typeSomeRecords();
     keeper.checkNow();
     keeper.waitForWrites();
-    m_ui->answers.enqueue(UiServices::Answer::No);
+    m_ui->answers.enqueue(Answer::No);
     QVERIFY(Forms::editor()->close());
     QVERIFY(Forms::programEnded());
     keeper.finish();
-    QVERIFY(!QFile::exists(copyPath()));
+    QCOMPARE(filesIn(folder()), QStringList());
 }
 
-void tst_Recovery::offersCopyAtStart_data()
+void tst_Recovery::offersOrphanedJournal_data()
 {
-    QTest::addColumn<UiServices::Answer>("answer");
-    QTest::newRow("yes") << UiServices::Answer::Yes;
-    QTest::newRow("no") << UiServices::Answer::No;
+    QTest::addColumn<int>("records");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("question");
+
+    const QString five = u"Recover 5 speech records from a run that did not end normally?"_qs;
+    QTest::newRow("recover 5") << 5 << Answer::Yes << five;
+    QTest::newRow("recover 1") << 1 << Answer::Yes
+                               << u"Recover 1 speech record from a run that did not end normally?"_qs;
+    QTest::newRow("recover typed text only") << 0 << Answer::Yes
+                                             << u"Recover the unsaved text from a run that did not end normally?"_qs;
+    QTest::newRow("discard") << 5 << Answer::No << five;
+    QTest::newRow("later (Escape, close button)") << 5 << Answer::Cancel << five;
 }
 
-void tst_Recovery::offersCopyAtStart()
+void tst_Recovery::offersOrphanedJournal()
 {
-    QFETCH(UiServices::Answer, answer);
-    QVERIFY(writeFile(copyPath(), "A0_BOB_RANDOM__GOOD_F = { one}\r\nA1_BOB_RANDOM__GOOD_F = { two}\r\n"));
+    QFETCH(int, records);
+    QFETCH(Answer, answer);
+    QFETCH(QString, question);
+    const RecoveryState orphan = otherState(records);
+    const QString path = writeOrphan(orphan, u"gone"_qs);
+    QVERIFY(!path.isEmpty());
 
-    RecoveryKeeper keeper(copyPath());
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     Forms::show(Forms::splash());
     m_ui->answers.enqueue(answer);
     keeper.offerRecovery();
-    QCOMPARE(m_ui->questions,
-             QStringList{u"Recover 2 speech records from the last run that did not end normally?"_qs});
-    if (answer == UiServices::Answer::Yes) {
-        QCOMPARE(storeRecords(), (Records{{u"A0_BOB_RANDOM__GOOD_F"_qs, u"one"_qs},
-                                          {u"A1_BOB_RANDOM__GOOD_F"_qs, u"two"_qs}}));
-        QCOMPARE(Forms::editor()->lstKeys()->model()->rowCount(), 2);
-        QVERIFY(Forms::editor()->hasUnsavedRecords());
+    QCOMPARE(m_ui->questions, QStringList{question});
+    QCOMPARE(m_ui->choiceButtons, (QList<QStringList>{{u"Recover"_qs, u"Discard"_qs, u"Later"_qs}}));
+
+    switch (answer) {
+    case Answer::Yes:
+        COMPARE_STATE(shownState(), orphan);
         QVERIFY(Forms::editor()->isVisible());
         QVERIFY(!Forms::who()->isVisible());
-        QVERIFY(QFile::exists(copyPath()));
-    } else {
-        QVERIFY(!QFile::exists(copyPath()));
+        QCOMPARE(Forms::editor()->hasUnsavedRecords(), records > 0);
+        // The work moved into this run's journal; the old one went.
+        QVERIFY(!QFile::exists(path));
+        COMPARE_STATE(records::ReadJournal(keeper.journalPath()).state, orphan);
+        break;
+    case Answer::No:
+        QVERIFY(!QFile::exists(path));
         QVERIFY(!Forms::editorExists());
         QVERIFY(Forms::who()->isVisible());
+        break;
+    case Answer::Cancel: {
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!Forms::editorExists());
+        QVERIFY(!QFile::exists(path + u".lock"_qs));
+        // Asked again at the next start.
+        keeper.finish();
+        RecoveryKeeper next(folder());
+        next.start();
+        m_ui->answers.enqueue(Answer::Yes);
+        next.offerRecovery();
+        QCOMPARE(m_ui->questions.size(), 2);
+        COMPARE_STATE(shownState(), orphan);
+        break;
+    }
     }
 }
 
-void tst_Recovery::unreadableCopyIsLeftAlone()
+// The labels come back with the records, so "Add More" goes on with the same character.
+void tst_Recovery::recoveredProfileMakesRightKeys()
 {
-    QVERIFY(writeFile(copyPath(), "not a speech file\r\n"));
-    RecoveryKeeper keeper(copyPath());
+    writeOrphan(typedState(), u"gone"_qs);
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers.enqueue(Answer::Yes);
+    keeper.offerRecovery();
+
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdAddEm"_qs));
+    QVERIFY(Forms::addnode()->isVisible());
+    Forms::addnode()->txtPrefix()->setText(u"b"_qs);
+    Forms::addnode()->txtNumAdd()->setText(u"1"_qs);
+    click(Forms::addnode()->cmdAddit());
+    QCOMPARE(Forms::editor()->mMyDictionary().Keys().last(), u"B0_BOB_RANDOM__GOOD_F"_qs);
+}
+
+void tst_Recovery::liveCopysJournalIsNeverTouched()
+{
+    RecoveryKeeper running(folder());
+    running.start();
+    typeSomeRecords();
+    running.checkNow();
+    running.waitForWrites();
+    QFile journal(running.journalPath());
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray before = journal.readAll();
+    journal.close();
+    // Even a lock file older than any stale time belongs to its live owner.
+    QVERIFY(setModified(running.journalPath() + u".lock"_qs, QDateTime::currentDateTime().addDays(-2)));
+
+    RecoveryKeeper second(folder());
+    second.start();
+    m_ui->answers.enqueue(Answer::No);
+    second.offerRecovery();
+    QCOMPARE(m_ui->questions, QStringList());
+    second.finish();
+
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QCOMPARE(journal.readAll(), before);
+}
+
+void tst_Recovery::severalOrphansOneAfterTheOther()
+{
+    RecoveryState first = otherState(2);
+    RecoveryState second = otherState(5);
+    second.keys.replaceInStrings(u"Q"_qs, u"R"_qs);
+    const QString firstPath = writeOrphan(first, u"first"_qs);
+    const QString secondPath = writeOrphan(second, u"second"_qs);
+    // The older journal comes first.
+    QVERIFY(setModified(firstPath, QDateTime::currentDateTime().addSecs(-60)));
+    // A copy that went before it had anything to keep leaves only its lock.
+    {
+        QLockFile leftover(QDir(folder()).filePath(u"journal-empty.journal.lock"_qs));
+        QVERIFY(leftover.tryLock(0));
+        QFile lockFile(leftover.fileName());
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        const QByteArray contents = lockFile.readAll();
+        leftover.unlock();
+        // A pid that no process has.
+        QVERIFY(GuiTest::writeFile(lockFile.fileName(), "999999999\n" + contents.mid(contents.indexOf('\n') + 1)));
+    }
+
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers << Answer::Yes << Answer::Yes;
+    keeper.offerRecovery();
+    QCOMPARE(m_ui->questions,
+             (QStringList{u"Recover 2 speech records from a run that did not end normally?"_qs,
+                          u"Recover 5 speech records from a run that did not end normally?"_qs}));
+    QCOMPARE(Forms::editor()->mMyDictionary().Keys(), first.keys + second.keys);
+    const QString own = QFileInfo(keeper.journalPath()).fileName();
+    QCOMPARE(filesIn(folder()), (QStringList{own, own + u".lock"_qs}));
+}
+
+void tst_Recovery::damagedJournalIsSetAside()
+{
+    QByteArray bytes = records::EncodeJournal(otherState(3));
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    const QString path = QDir(folder()).filePath(u"journal-gone.journal"_qs);
+    QVERIFY(writeFile(path, bytes));
+
+    RecoveryKeeper keeper(folder());
+    keeper.start();
     keeper.offerRecovery();
     QVERIFY(m_ui->questions.isEmpty());
-    QVERIFY(QFile::exists(copyPath()));
+    QVERIFY(!QFile::exists(path));
+    QFile aside(path + u".damaged"_qs);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), bytes);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages.first().contains(QDir::toNativeSeparators(aside.fileName())), qPrintable(m_ui->messages.first()));
+
+    // Never offered, never removed.
     keeper.finish();
-    QVERIFY(QFile::exists(copyPath()));
+    RecoveryKeeper next(folder());
+    next.start();
+    next.offerRecovery();
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY(aside.exists());
 }
 
-// The program ends before the copy of the last run was offered (closed within
-// the splash's first two seconds): the copy waits for the next start.
-void tst_Recovery::earlierCopyOutlivesQuickEnd()
+void tst_Recovery::unwritableJournalIsReportedOnce_data()
 {
-    const QByteArray copy = "A0_BOB_RANDOM__GOOD_F = { one}\r\n";
-    QVERIFY(writeFile(copyPath(), copy));
-    RecoveryKeeper keeper(copyPath());
+    QTest::addColumn<bool>("folderIsFile");
+    QTest::newRow("data folder is a file") << true;
+    QTest::newRow("journal path is a folder") << false;
+}
+
+void tst_Recovery::unwritableJournalIsReportedOnce()
+{
+    QFETCH(bool, folderIsFile);
+    if (folderIsFile)
+        QVERIFY(writeFile(folder(), "in the way"));
+    RecoveryKeeper keeper(folder());
     keeper.start();
-    QVERIFY(Forms::who()->close());
-    QVERIFY(Forms::programEnded());
-    keeper.finish();
-    QFile file(copyPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), copy);
+    if (!folderIsFile)
+        QVERIFY(QDir().mkpath(keeper.journalPath()));
+
+    typeSomeRecords();
+    keeper.checkNow();
+    keeper.waitForWrites();
+    QTRY_COMPARE(m_ui->messages.size(), 1);
+    const QString message = m_ui->messages.first();
+    QVERIFY2(message.startsWith(u"Unsaved work cannot be kept for recovery in "_qs), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(keeper.journalPath()) + u": "_qs), qPrintable(message));
+
+    // Editing goes on, without a word more.
+    Forms::editor()->txtValue()->setPlainText(u"still working"_qs);
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdAdd"_qs));
+    keeper.checkNow();
+    keeper.waitForWrites();
+    QTest::qWait(0);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 3);
 }
 
-void tst_Recovery::recoversAfterKill()
+void tst_Recovery::endSignalWritesJournal_data()
 {
+    QTest::addColumn<int>("signal"); // 0: the event loop is told to exit
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("exit without a window closed") << 0;
+}
+
+// The end comes right after the typing, before any write was due: the journal
+// is written on the way out, value box included, and stays, since no window
+// was closed.
+void tst_Recovery::endSignalWritesJournal()
+{
+    QFETCH(int, signal);
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildVariable), copyPath());
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-    environment.insert(u"HOME"_qs, m_dir->path());
+    QProcessEnvironment environment = privateEnvironment(m_dir->path());
+    environment.insert(QString::fromLatin1(ChildFolder), folder());
+    if (signal == 0)
+        environment.insert(QString::fromLatin1(ChildQuits), u"1"_qs);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("ready"), said.constData(), 20000);
+    if (signal != 0)
+        ::kill(pid_t(child.processId()), signal);
+    // A child that exits by itself may be done already.
+    QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), signal == 0 ? 0 : 128 + signal);
 
-    // The keeper writes on its own two-second rhythm, off the window's thread.
-    QTRY_VERIFY_WITH_TIMEOUT(records::ReadSpeechFile(copyPath()).records == typedRecords, 10000);
-    child.kill();
-    QVERIFY(child.waitForFinished());
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QStringList journals = QDir(folder()).entryList({u"journal-*.journal"_qs}, QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    const records::JournalReadResult read = records::ReadJournal(QDir(folder()).filePath(journals.first()));
+    QVERIFY(read.ok());
+    COMPARE_STATE(read.state, typedState());
+    // The lock went with its owner: the journal is offered at the next start.
+    QCOMPARE(QDir(folder()).entryList({u"*.lock"_qs}, QDir::Files), QStringList());
+    RecoveryKeeper next(folder());
+    next.start();
+    m_ui->answers.enqueue(Answer::Yes);
+    next.offerRecovery();
+    QCOMPARE(m_ui->questions.size(), 1);
+    COMPARE_STATE(shownState(), typedState());
+}
 
-    RecoveryKeeper keeper(copyPath());
-    Forms::show(Forms::splash());
-    m_ui->answers.enqueue(UiServices::Answer::Yes);
-    keeper.offerRecovery();
-    QCOMPARE(m_ui->questions,
-             QStringList{u"Recover 3 speech records from the last run that did not end normally?"_qs});
-    QCOMPARE(storeRecords(), typedRecords);
+// Two copies of the real program: the second leaves the first one's journal
+// alone, and sets aside a damaged one whose copy is gone.
+void tst_Recovery::realProgramLeavesLiveCopysJournal()
+{
+    const QString root = m_dir->path();
+    const QProcessEnvironment environment = privateEnvironment(root);
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(CINDRAL_PROGRAM), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(locksUnder(root).size(), 1, 20000);
+    const QString firstLock = locksUnder(root).first();
+    const QString dataFolder = QFileInfo(firstLock).path();
+    // What the first copy would have written: unreadable to anyone but its owner's eyes.
+    const QString firstJournal = firstLock.chopped(5);
+    QVERIFY(writeFile(firstJournal, "being written by its live owner"));
+    const QString orphan = QDir(dataFolder).filePath(u"journal-gone.journal"_qs);
+    QVERIFY(writeFile(orphan, "damaged"));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(CINDRAL_PROGRAM), {});
+    QVERIFY(second.waitForStarted());
+    // The second copy looks once its splash goes, about two seconds after start.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(orphan + u".damaged"_qs), 20000);
+    QVERIFY(QFile::exists(firstJournal));
+    QVERIFY(!QFile::exists(firstJournal + u".damaged"_qs));
+
+    for (QProcess *copy : {&second, &first}) {
+        copy->terminate();
+        QVERIFY(copy->waitForFinished(20000));
+        QCOMPARE(copy->exitCode(), 128 + SIGTERM);
+    }
+    QFile journal(firstJournal);
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QCOMPARE(journal.readAll(), QByteArray("being written by its live owner"));
+    QCOMPARE(locksUnder(root), QStringList());
+}
+
+// SIGTERM while the recovery question is up: the program ends at once and
+// the journal waits for the next start.
+void tst_Recovery::realProgramKeepsOfferedJournalOnSigterm()
+{
+    const QString root = m_dir->path();
+    QProcess program;
+    program.setProcessEnvironment(privateEnvironment(root));
+    program.start(QStringLiteral(CINDRAL_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(locksUnder(root).size(), 1, 20000);
+    const QString dataFolder = QFileInfo(locksUnder(root).first()).path();
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+
+    const QString orphan = QDir(dataFolder).filePath(u"journal-gone.journal"_qs);
+    QVERIFY(records::WriteJournal(otherState(4), orphan).ok());
+    program.start(QStringLiteral(CINDRAL_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    // The question holds the orphan's lock while it is up.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(orphan + u".lock"_qs), 20000);
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    COMPARE_STATE(records::ReadJournal(orphan).state, otherState(4));
+    QCOMPARE(locksUnder(root), QStringList());
 }
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet(ChildVariable))
+    if (qEnvironmentVariableIsSet(ChildFolder))
         return childMain(argc, argv);
     QApplication app(argc, argv);
     tst_Recovery test;

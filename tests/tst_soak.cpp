@@ -17,7 +17,9 @@
 #include "frmwho.h"
 #include "listbox.h"
 #include "recordlistmodel.h"
+#include "recovery.h"
 #include "storecommands.h"
+#include "windowstate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
@@ -71,7 +74,12 @@ class tst_Soak : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { Forms::reset(); }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup()
+    {
+        m_keeper.reset();
+        Forms::reset();
+    }
     void randomUse_data();
     void randomUse();
 
@@ -89,6 +97,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_savedTo;
     int m_runs = 0;
+    // Each run of the program keeps its own recovery journal.
+    std::unique_ptr<RecoveryKeeper> m_keeper;
 };
 
 void tst_Soak::randomUse_data()
@@ -109,7 +119,10 @@ void tst_Soak::randomUse_data()
 
 void tst_Soak::start()
 {
+    m_keeper.reset();
     Forms::reset();
+    m_keeper = std::make_unique<RecoveryKeeper>(m_dir->filePath(u"journals"_qs));
+    m_keeper->start();
     Forms::show(Forms::splash());
     ++m_runs;
 }
@@ -300,6 +313,24 @@ QString tst_Soak::check()
         }
     }
 
+    // Once written, the journal holds exactly what the windows and the store
+    // show; it exists whenever records are unsaved, and never when nothing is.
+    m_keeper->checkNow();
+    m_keeper->waitForWrites();
+    const QString journal = m_keeper->journalPath();
+    if (QFile::exists(journal)) {
+        const records::JournalReadResult read = records::ReadJournal(journal);
+        if (!read.ok())
+            return u"the journal cannot be read: %1"_qs.arg(read.problem);
+        if (!(read.state == WindowState::shown()))
+            return u"the journal holds\n%1\nbut the windows show\n%2"_qs.arg(
+                WindowState::describe(read.state), WindowState::describe(WindowState::shown()));
+    } else if (editor->hasUnsavedRecords()) {
+        return u"records are unsaved but there is no journal"_qs;
+    }
+    if (!editor->hasUnsavedRecords() && editor->txtValue()->document()->isEmpty() && QFile::exists(journal))
+        return u"a journal is kept with nothing to lose"_qs;
+
     if (!m_savedTo.isEmpty()) {
         const QString path = std::exchange(m_savedTo, QString());
         QFile file(path);
@@ -365,6 +396,9 @@ void tst_Soak::randomUse()
             // The end path hides everything and asks nothing more.
             for (QWidget *w : QApplication::topLevelWidgets())
                 QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+            // A normal end leaves no journal behind.
+            m_keeper->finish();
+            QVERIFY(QDir(m_dir->filePath(u"journals"_qs)).isEmpty());
             start();
         }
         const QString problem = check();
@@ -383,6 +417,7 @@ void tst_Soak::randomUse()
     }
     qInfo("seed %u: %d actions survived, %d runs of the program, %d messages answered", seed,
           actions, m_runs, int(ui.messages.size()));
+    m_keeper.reset();
     Forms::reset();
     m_ui = nullptr;
 }

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -33,11 +35,15 @@ class tst_UiServices : public QObject
     Q_OBJECT
 
 private slots:
+    // Qt's file dialog keeps its history in the user's settings: a private folder takes it.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void cleanup();
 
     void userMessageIsAPlainModalBox();
     void askYesNoCancel_data();
     void askYesNoCancel();
+    void askChoice_data();
+    void askChoice();
     void saveFileName_data();
     void saveFileName();
     void nativeFileDialogs_data();
@@ -124,6 +130,59 @@ void tst_UiServices::askYesNoCancel()
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No,
                                                           QMessageBox::Cancel}));
+}
+
+void tst_UiServices::askChoice_data()
+{
+    QTest::addColumn<QString>("press"); // a caption to click, or empty for a key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<UiServices::Answer>("expected");
+
+    QTest::newRow("Recover") << u"Recover"_qs << 0 << UiServices::Answer::Yes;
+    QTest::newRow("Discard") << u"Discard"_qs << 0 << UiServices::Answer::No;
+    QTest::newRow("Later") << u"Later"_qs << 0 << UiServices::Answer::Cancel;
+    QTest::newRow("Escape") << QString() << int(Qt::Key_Escape) << UiServices::Answer::Cancel;
+    QTest::newRow("Enter takes the first") << QString() << int(Qt::Key_Return) << UiServices::Answer::Yes;
+    QTest::newRow("close button") << QString() << 0 << UiServices::Answer::Cancel;
+}
+
+void tst_UiServices::askChoice()
+{
+    QFETCH(QString, press);
+    QFETCH(int, key);
+    QFETCH(UiServices::Answer, expected);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    QString title;
+    QStringList captions;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        title = box->windowTitle();
+        for (QAbstractButton *button : box->buttons())
+            captions << button->text();
+        if (!press.isEmpty()) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == press)
+                    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                      button->mapTo(box, button->rect().center()));
+            }
+        } else if (key) {
+            QTest::keyClick(box->windowHandle(), Qt::Key(key));
+        } else {
+            box->close();
+        }
+    });
+
+    const UiServices::Answer answer = uiServices().askChoice(
+        &owner, u"Recover 1 speech record?"_qs, u"Recover"_qs, u"Discard"_qs, u"Later"_qs);
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(answer, expected);
+    QCOMPARE(title, u"CindralSpeechEditor"_qs);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{u"Discard"_qs, u"Later"_qs, u"Recover"_qs}));
 }
 
 void tst_UiServices::saveFileName_data()

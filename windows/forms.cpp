@@ -123,6 +123,7 @@ frmHelp *help()
     return r.help;
 }
 
+bool addnodeExists() { return bool(registry().addnode); }
 bool editorExists() { return bool(registry().editor); }
 bool helpExists() { return !registry().help.isNull(); }
 

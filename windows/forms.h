@@ -25,6 +25,7 @@ frmSelect *editor();
 frmHelp *help();
 
 // True when the window was already made (none of these create it).
+bool addnodeExists();
 bool editorExists();
 bool helpExists();
 

@@ -170,6 +170,7 @@ void frmSelect::markSaved()
 {
     m_undoStack->setClean();
     m_cleanRevision = m_store.revision();
+    emit savedStateChanged();
 }
 
 void frmSelect::pushStoreCommand(StoreCommand *command)

@@ -67,6 +67,10 @@ public:
     QLabel *lblEnc() const { return m_lblEnc; }
     QLabel *lblPrefix() const { return m_lblPrefix; }
 
+signals:
+    // The saved state was set anew: after a save, or when the store went back to it.
+    void savedStateChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

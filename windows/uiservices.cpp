@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 UiServices::~UiServices() = default;
 
@@ -13,6 +14,12 @@ UiServices::Answer UiServices::askYesNo(QWidget *parent, const QString &text)
 {
     const Answer answer = askYesNoCancel(parent, text);
     return answer == Answer::Cancel ? Answer::No : answer;
+}
+
+UiServices::Answer UiServices::askChoice(QWidget *parent, const QString &text, const QString &,
+                                         const QString &, const QString &)
+{
+    return askYesNoCancel(parent, text);
 }
 
 std::optional<QString> UiServices::openFileName(QWidget *, const QString &, const QString &,
@@ -86,6 +93,24 @@ public:
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text,
                         QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    }
+
+    Answer askChoice(QWidget *parent, const QString &text, const QString &yesText,
+                     const QString &noText, const QString &cancelText) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text, QMessageBox::NoButton,
+                        parent);
+        QPushButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
+        QPushButton *no = box.addButton(noText, QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(cancelText, QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == yes)
+            return Answer::Yes;
+        if (box.clickedButton() == no)
+            return Answer::No;
+        return Answer::Cancel;
     }
 
     std::optional<QString> saveFileName(QWidget *parent, const QString &title,

@@ -33,6 +33,11 @@ public:
     // A modal question with Yes and No; a service without one of its own asks
     // with Yes, No and Cancel and takes Cancel for No.
     virtual Answer askYesNo(QWidget *parent, const QString &text);
+    // A modal question whose three buttons carry the given captions: the first
+    // answers Yes, the second No, the third Cancel, and so do Escape and the
+    // close button. A service without one of its own asks with Yes, No and Cancel.
+    virtual Answer askChoice(QWidget *parent, const QString &text, const QString &yesText,
+                             const QString &noText, const QString &cancelText);
     // The open dialog: the chosen full path, or nullopt when cancelled (the
     // default for a service without one).
     virtual std::optional<QString> openFileName(QWidget *parent, const QString &title,

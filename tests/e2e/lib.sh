@@ -127,10 +127,12 @@ start_display() {
     export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
     wait_for 10 display_answers || fail "display $DISPLAY does not answer"
 
-    # The program's own settings and the window manager's stay in the scratch folder.
+    # The program's own settings, data (recovery journals) and the window manager's
+    # stay in the scratch folder.
     export HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/home/.config"
+    export XDG_DATA_HOME="$E2E_TMP/home/.local/share" XDG_CACHE_HOME="$E2E_TMP/home/.cache"
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME WAYLAND_DISPLAY SESSION_MANAGER
 
