@@ -14,6 +14,7 @@
 #include "recoveryjournal.h"
 #include "windowstate.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -401,6 +402,14 @@ void tst_Recovery::offersOrphanedJournal()
         // The work moved into this run's journal; the old one went.
         QVERIFY(!QFile::exists(path));
         COMPARE_STATE(records::ReadJournal(keeper.journalPath()).state, orphan);
+        // Taking the records back is one step that Undo takes back whole.
+        if (records > 0) {
+            Forms::editor()->findChild<QAction *>(u"undoAction"_qs)->trigger();
+            QCOMPARE(Forms::editor()->mMyDictionary().Count(), 0);
+            Forms::editor()->findChild<QAction *>(u"redoAction"_qs)->trigger();
+            QCOMPARE(Forms::editor()->mMyDictionary().Keys(), orphan.keys);
+            QCOMPARE(Forms::editor()->mMyDictionary().Items(), orphan.texts);
+        }
         break;
     case Answer::No:
         QVERIFY(!QFile::exists(path));

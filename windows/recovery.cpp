@@ -5,6 +5,7 @@
 #include "frmselect.h"
 #include "frmwho.h"
 #include "listbox.h"
+#include "storecommands.h"
 #include "uiservices.h"
 
 #include <QAbstractItemModel>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -497,13 +499,27 @@ void RecoveryKeeper::offerJournal(const QString &path)
 void applyRecoveredState(const records::RecoveryState &state)
 {
     frmSelect *editor = Forms::editor();
-    // The one change of the store.
-    records::SpeechDictionary &store = editor->mMyDictionary();
+    // One undoable step: the records already here keep their places and take a
+    // recovered text of the same key; the other recovered records follow them.
+    const records::SpeechDictionary &store = editor->mMyDictionary();
+    ReplaceStoreCommand::Records merged;
+    merged.reserve(std::size_t(store.Count() + state.keys.size()));
+    QHash<QString, std::size_t> positions;
+    for (int i = 0; i < store.Count(); ++i) {
+        positions.insert(store.keyAt(i), merged.size());
+        merged.emplace_back(store.keyAt(i), store.itemAt(i));
+    }
     const qsizetype count = std::min(state.keys.size(), state.texts.size());
-    for (qsizetype i = 0; i < count; ++i)
-        store.SetItem(state.keys[i], state.texts[i]);
-    editor->ListKeys();
-    editor->ListItems();
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto at = positions.constFind(state.keys[i]);
+        if (at != positions.cend()) {
+            merged[*at].second = state.texts[i];
+        } else if (merged.size() < std::size_t(records::SpeechDictionary::MaxRecords)) {
+            positions.insert(state.keys[i], merged.size());
+            merged.emplace_back(state.keys[i], state.texts[i]);
+        }
+    }
+    editor->pushStoreCommand(new ReplaceStoreCommand(editor, merged, u"Recover"_qs));
 
     if (state.addnode) {
         frmAddnode *addnode = Forms::addnode();
