@@ -1,7 +1,8 @@
 #include "recoveryjournal.h"
 
+#include "filewrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
@@ -405,17 +406,8 @@ JournalReadResult ReadJournal(const QString &path)
 
 JournalWriteResult WriteJournal(const RecoveryState &state, const QString &path)
 {
-    const QByteArray bytes = EncodeJournal(state);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return {false, reason};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
+    if (const std::optional<QString> failure = WriteWholeFile(path, EncodeJournal(state)))
+        return {false, *failure};
     return {};
 }
 

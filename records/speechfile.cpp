@@ -1,6 +1,7 @@
 #include "speechfile.h"
 
-#include <QSaveFile>
+#include "filewrite.h"
+
 #include <QStringEncoder>
 
 namespace records {
@@ -62,20 +63,6 @@ QString firstUnrepresentableKey(const SpeechDictionary &store)
             return store.keyAt(position);
     }
     return {};
-}
-
-// A write that stops part-way (a full disk, a file size limit) reports the
-// bytes it managed and no error; the next write fails and says why.
-bool writeAll(QSaveFile &file, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // Whether the line of `text` that starts at `start` is empty, up to its line feed.
@@ -197,13 +184,8 @@ SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path)
     if (encoded.tooLarge)
         return {SaveResult::Status::TooLarge, {}, {}};
 
-    // Unbuffered, so that every failing write reaches the loop in writeAll.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            && writeAll(file, encoded.bytes) && file.commit();
-    if (!written)
-        return {SaveResult::Status::WriteFailed, {}, file.errorString()};
+    if (const std::optional<QString> failure = WriteWholeFile(path, encoded.bytes, true))
+        return {SaveResult::Status::WriteFailed, {}, *failure};
     return {};
 }
 

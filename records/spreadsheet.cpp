@@ -1,12 +1,12 @@
 #include "spreadsheet.h"
 
+#include "filewrite.h"
 #include "speechfile.h"
 #include "textmeasure.h"
 #include "windows1252.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -48,18 +48,6 @@ void appendRow(QString &out, std::initializer_list<QStringView> fields, char16_t
         appendField(out, field, separator);
     }
     out += u"\r\n";
-}
-
-bool writeAll(QSaveFile &file, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 QString decodeSheet(const QByteArray &bytes)
@@ -109,11 +97,8 @@ QByteArray EncodeSheet(const SpeechDictionary &store, SheetFormat format)
 
 SheetWriteResult WriteSheet(const SpeechDictionary &store, const QString &path, SheetFormat format)
 {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            && writeAll(file, EncodeSheet(store, format)) && file.commit();
-    if (!written)
-        return {false, file.errorString()};
+    if (const std::optional<QString> failure = WriteWholeFile(path, EncodeSheet(store, format)))
+        return {false, *failure};
     return {};
 }
 
