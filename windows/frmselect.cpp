@@ -150,6 +150,13 @@ frmSelect::frmSelect()
     Forms::centreOnScreen(this);
 }
 
+frmSelect::~frmSelect()
+{
+    // The stack says it is no longer clean as it goes, which must not reach
+    // this window once it is only a QWidget.
+    m_undoStack->disconnect(this);
+}
+
 void frmSelect::ListItems()
 {
     m_itemsModel->redraw();

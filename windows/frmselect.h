@@ -30,6 +30,7 @@ class frmSelect final : public QMainWindow
 
 public:
     frmSelect();
+    ~frmSelect() override;
 
     // The one record store of the program.
     records::SpeechDictionary &mMyDictionary() { return m_store; }
