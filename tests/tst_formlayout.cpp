@@ -616,18 +616,20 @@ void tst_FormLayout::helpTextIsExact()
 
 void tst_FormLayout::splashPicture()
 {
-    // Raw pixels, read at start-up without decoding.
-    QImageReader reader(u":/images/splash.ppm"_qs);
-    QCOMPARE(reader.format(), QByteArray("ppm"));
-    QCOMPARE(reader.size(), QSize(529, 432));
+    // Raw pixels in the screen's own layout, shown at start-up without decoding.
+    QImageReader reader(u":/images/splash.bmp"_qs);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
     QCOMPARE(reader.imageFormat(), QImage::Format_RGB32);
+    // Qt's reader gives a top-down picture's header size a negative height; the picture is right.
+    const QImage expected = reader.read();
+    QCOMPARE(expected.size(), QSize(529, 432));
 
     BuiltForm splash(u"frmSplash"_qs);
     auto *picture = splash.client.findChild<QLabel *>(u"picSplash"_qs);
     QVERIFY(picture);
     QCOMPARE(picture->pixmap().size(), QSize(529, 432));
     // Read without an image reader, pixel for pixel what one reads.
-    QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32), reader.read());
+    QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32), expected);
     QVERIFY(!picture->hasScaledContents());
     QCOMPARE(picture->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }

@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QResource>
+#include <QSysInfo>
+#include <QtEndian>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -26,7 +30,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <limits>
 
 // A layout table is UTF-8 text, one row per line, fields separated by tabs;
@@ -199,45 +202,43 @@ QString nameFromCaption(const QString &caption)
     return name.trimmed();
 }
 
-// A binary PPM picture (P6, 8 bits a channel) read straight from its bytes:
-// the splash is on screen at start-up, and an image reader would first look
-// through every image format plugin. A null image for anything else.
+// A compiled-in picture stored as a top-down, uncompressed 32-bit BMP: on a
+// little-endian machine its pixels (blue, green, red, unused) are byte for byte
+// those of a pixmap for the screen, so the picture is shown straight from the
+// program's own bytes, without a reader, a copy or a conversion. A null image
+// for anything else, which an image reader then reads.
 QImage rawPicture(const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
         return {};
-    const QByteArray bytes = in.readAll();
-    // "P6", width, height, maximum value, each after white space, then one blank.
-    qsizetype at = 2;
-    int fields[3] = {};
-    for (int &field : fields) {
-        while (at < bytes.size() && std::isspace(uchar(bytes.at(at))))
-            ++at;
-        const qsizetype start = at;
-        while (at < bytes.size() && std::isdigit(uchar(bytes.at(at))))
-            ++at;
-        bool ok = false;
-        field = bytes.mid(start, at - start).toInt(&ok);
-        if (!ok)
-            return {};
-    }
-    const auto [width, height, maximum] = fields;
-    const qsizetype lineBytes = qsizetype(width) * 3;
-    ++at;
-    if (!bytes.startsWith("P6") || maximum != 255 || width <= 0 || height <= 0
-        || bytes.size() - at != lineBytes * height)
+    if (!file.startsWith(u":/"_qs))
         return {};
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bytes.constData() + at + y * lineBytes, size_t(lineBytes));
-    return image;
+    const QResource resource(file);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return {};
+    const uchar *bytes = resource.data();
+    const qint64 size = resource.size();
+    constexpr qint64 HeaderBytes = 14 + 40;
+    if (size < HeaderBytes || bytes[0] != 'B' || bytes[1] != 'M')
+        return {};
+    const auto word = [bytes](int at) { return qFromLittleEndian<quint32>(bytes + at); };
+    const auto half = [bytes](int at) { return qFromLittleEndian<quint16>(bytes + at); };
+    const qint64 pixelsAt = word(10);
+    const qint64 width = qint32(word(18));
+    const qint64 height = -qint64(qint32(word(22)));   // negative in the file: top-down
+    if (word(14) < 40 || half(26) != 1 || half(28) != 32 || word(30) != 0 || width <= 0 || height <= 0
+        || width > 0x4000 || height > 0x4000 || pixelsAt < HeaderBytes || size - pixelsAt < width * height * 4)
+        return {};
+    const uchar *pixels = bytes + pixelsAt;
+    const QImage image(pixels, int(width), int(height), qsizetype(width) * 4, QImage::Format_RGB32);
+    // The compiled-in bytes stay for the whole run; pixels not on a word boundary are copied.
+    return quintptr(pixels) % alignof(quint32) == 0 ? image : image.copy();
 }
 
 QPixmap readPicture(const QString &file)
 {
-    const QImage raw = file.endsWith(u".ppm"_qs) ? rawPicture(file) : QImage();
-    return raw.isNull() ? QPixmap(file) : QPixmap::fromImage(raw);
+    QImage raw = rawPicture(file);
+    return raw.isNull() ? QPixmap(file) : QPixmap::fromImage(std::move(raw));
 }
 
 // The picture file, or its twice-as-large version (name@2x, in any picture

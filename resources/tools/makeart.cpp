@@ -6,6 +6,7 @@
 // the art changes:  makeart <images folder>
 
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -339,6 +340,34 @@ bool saveImage(const QImage &image, const QString &path, int quality = -1)
     return false;
 }
 
+// A top-down, uncompressed 32-bit BMP: its pixels (blue, green, red, unused)
+// are laid out as the program shows them, so it shows them from its own bytes.
+bool saveRawBmp(const QImage &picture, const QString &path)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    // Two bytes of padding after the headers put the pixels on a word boundary.
+    constexpr quint32 PixelsAt = 14 + 40 + 2;
+    const quint32 pixelBytes = quint32(image.width()) * quint32(image.height()) * 4;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(PixelsAt + pixelBytes) << quint16(0) << quint16(0) << PixelsAt;
+    out << quint32(40) << qint32(image.width()) << qint32(-image.height()) << quint16(1) << quint16(32)
+        << quint32(0) << pixelBytes << qint32(3780) << qint32(3780) << quint32(0) << quint32(0);
+    out << quint16(0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            out << quint8(qBlue(pixel)) << quint8(qGreen(pixel)) << quint8(qRed(pixel)) << quint8(255);
+        }
+    }
+    if (writeFile(path, bytes))
+        return true;
+    std::fprintf(stderr, "makeart: %s: cannot write\n", qPrintable(path));
+    return false;
+}
+
 QString svgNumber(qreal value)
 {
     return QString::number(value, 'f', 2);
@@ -391,10 +420,10 @@ int main(int argc, char *argv[])
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
 
-    // Raw pixels (binary PPM): the splash is on screen at start-up, and reading raw
+    // Raw pixels (a plain 32-bit BMP): the splash is on screen at start-up, and showing raw
     // pixels costs next to nothing where decoding a JPEG costs milliseconds. The
     // large one, read only on screens that need it, stays small as a JPEG.
-    bool ok = saveImage(drawSplash(1), dir.filePath(QStringLiteral("splash.ppm")));
+    bool ok = saveRawBmp(drawSplash(1), dir.filePath(QStringLiteral("splash.bmp")));
     ok = saveImage(drawSplash(2), dir.filePath(QStringLiteral("splash@2x.jpg")), 92) && ok;
 
     // The 16-colour images take the palette's own yellow; the pale one would turn white.
