@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace records {
 
@@ -22,17 +23,33 @@ constexpr QByteArrayView Opener = " = { ";
 constexpr qsizetype PieceBytes = 64 * 1024;
 
 // Windows-1252 is Latin-1 but at 0x80-0x9F: widen every byte (the compiler
-// does it many at a time), then mend those few.
+// does it many at a time, noting on the way whether any byte is above ASCII),
+// then mend those few, looked for only where such bytes are.
 void decodeInto(char16_t *out, QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
-    const char *in = bytes.data();
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = uchar(in[i]);
+    const uchar *in = reinterpret_cast<const uchar *>(bytes.data());
+    uchar seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        out[i] = in[i];
+        seen |= in[i];
+    }
+    if (seen < 0x80)
+        return;
     for (qsizetype i = 0; i < size; ++i) {
         if (char16_t(out[i] - 0x80) < 0x20)
             out[i] = FromWindows1252(uchar(out[i]));
     }
+}
+
+// Where the opener first stands: the standard library's search skips to each
+// space with memchr, which is quicker on short lines than Qt's general search.
+qsizetype openerIn(QByteArrayView bytes, qsizetype from = 0)
+{
+    const std::string_view view(bytes.data(), std::size_t(bytes.size()));
+    const std::size_t at = view.find(std::string_view(Opener.data(), std::size_t(Opener.size())),
+                                     std::size_t(from));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
 void appendDecoded(QString &to, QByteArrayView bytes)
@@ -120,7 +137,7 @@ private:
     // AfterClose: the line ends after that "}": CR LF or LF, and how many in a row.
     std::vector<std::pair<bool, qsizetype>> m_run;
     // Keys are checked for repeats once, when reading ends, rather than
-    // record by record: one sort costs less than 32767 lookups in an index.
+    // record by record: two passes over them cost less than 32767 lookups in an index.
     std::vector<quint64> m_keyEntries; // per record begun, see PositionBits
     std::vector<int> m_keyLines;       // per record begun, the line it begins on
     int m_lineNumber = 1;
@@ -210,7 +227,7 @@ bool Parser::content(QByteArrayView piece)
         return true;
     }
     if (m_line.isEmpty()) {
-        const qsizetype opener = piece.indexOf(Opener);
+        const qsizetype opener = openerIn(piece);
         if (opener >= 0)
             return beginRecord(piece.first(opener), piece.sliced(opener + Opener.size()));
         // Kept at its size between lines, so a run of empty lines allocates nothing.
@@ -221,7 +238,7 @@ bool Parser::content(QByteArrayView piece)
     // The opener may straddle two pieces.
     const qsizetype from = qMax(qsizetype(0), m_line.size() - (Opener.size() - 1));
     m_line.append(piece);
-    const qsizetype opener = QByteArrayView(m_line).indexOf(Opener, from);
+    const qsizetype opener = openerIn(m_line, from);
     if (opener < 0)
         return true;
     const QByteArray line = std::exchange(m_line, {});
@@ -322,32 +339,46 @@ const QString &Parser::keyAt(std::size_t position) const
     return position < m_result.records.size() ? m_result.records[position].first : m_key;
 }
 
-// Refuses the file at the first record whose key an earlier record has.
+// Refuses the file at the first record whose key an earlier record has. The
+// entries are spread over buckets by the top bits of their hash, in file order
+// within each bucket (a counting sort: two passes, where a full sort costs
+// many); a seeded hash leaves about one entry per bucket, and a bucket of many
+// equal keys ends at its second entry.
 bool Parser::checkKeys()
 {
     if (!m_result.ok())
         return false;
-    std::sort(m_keyEntries.begin(), m_keyEntries.end());
+    const std::size_t count = m_keyEntries.size();
+    constexpr int BucketBits = PositionBits;
+    std::vector<quint32> starts((std::size_t(1) << BucketBits) + 1);
+    const auto bucketOf = [](quint64 entry) { return std::size_t(entry >> (64 - BucketBits)); };
+    for (const quint64 entry : m_keyEntries)
+        ++starts[bucketOf(entry) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<quint64> sorted(count);
+    {
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (const quint64 entry : m_keyEntries)
+            sorted[next[bucketOf(entry)]++] = entry;
+    }
     std::size_t first = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> distinct; // the different keys of one hash, seldom more than one
-    for (auto group = m_keyEntries.begin(); group != m_keyEntries.end();) {
-        const quint64 hash = *group & ~PositionMask;
-        const auto end = std::find_if(group, m_keyEntries.end(),
-                                      [hash](quint64 entry) { return (entry & ~PositionMask) != hash; });
-        distinct.clear();
-        // In file order: the first entry that repeats a distinct key is this hash's first repeat.
-        for (auto entry = group; entry != end; ++entry) {
-            const std::size_t position = std::size_t(*entry & PositionMask);
-            const QString &key = keyAt(position);
-            const bool repeat = std::any_of(distinct.begin(), distinct.end(),
-                                            [&](std::size_t earlier) { return keyAt(earlier) == key; });
+    for (std::size_t bucket = 0; bucket + 1 < starts.size(); ++bucket) {
+        const std::size_t begin = starts[bucket];
+        const std::size_t end = starts[bucket + 1];
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const quint64 hash = sorted[i] & ~PositionMask;
+            const std::size_t position = std::size_t(sorted[i] & PositionMask);
+            const bool repeat = std::any_of(sorted.begin() + qsizetype(begin), sorted.begin() + qsizetype(i),
+                                            [&](quint64 earlier) {
+                                                return (earlier & ~PositionMask) == hash
+                                                       && keyAt(std::size_t(earlier & PositionMask)) == keyAt(position);
+                                            });
             if (repeat) {
                 first = std::min(first, position);
                 break;
             }
-            distinct.push_back(position);
         }
-        group = end;
     }
     if (first == std::numeric_limits<std::size_t>::max())
         return true;
