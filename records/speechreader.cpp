@@ -1,6 +1,5 @@
 #include "speechreader.h"
 
-#include "keyindex.h"
 #include "speechdictionary.h"
 #include "windows1252.h"
 
@@ -11,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace records {
 
@@ -22,17 +23,33 @@ constexpr QByteArrayView Opener = " = { ";
 constexpr qsizetype PieceBytes = 64 * 1024;
 
 // Windows-1252 is Latin-1 but at 0x80-0x9F: widen every byte (the compiler
-// does it many at a time), then mend those few.
+// does it many at a time, noting on the way whether any byte is above ASCII),
+// then mend those few, looked for only where such bytes are.
 void decodeInto(char16_t *out, QByteArrayView bytes)
 {
     const qsizetype size = bytes.size();
-    const char *in = bytes.data();
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = uchar(in[i]);
+    const uchar *in = reinterpret_cast<const uchar *>(bytes.data());
+    uchar seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        out[i] = in[i];
+        seen |= in[i];
+    }
+    if (seen < 0x80)
+        return;
     for (qsizetype i = 0; i < size; ++i) {
         if (char16_t(out[i] - 0x80) < 0x20)
             out[i] = FromWindows1252(uchar(out[i]));
     }
+}
+
+// Where the opener first stands: the standard library's search skips to each
+// space with memchr, which is quicker on short lines than Qt's general search.
+qsizetype openerIn(QByteArrayView bytes, qsizetype from = 0)
+{
+    const std::string_view view(bytes.data(), std::size_t(bytes.size()));
+    const std::size_t at = view.find(std::string_view(Opener.data(), std::size_t(Opener.size())),
+                                     std::size_t(from));
+    return at == std::string_view::npos ? -1 : qsizetype(at);
 }
 
 void appendDecoded(QString &to, QByteArrayView bytes)
@@ -42,11 +59,9 @@ void appendDecoded(QString &to, QByteArrayView bytes)
     decodeInto(reinterpret_cast<char16_t *>(to.data()) + at, bytes);
 }
 
-// The reader's own index of keys needs no hash shared with anything else: a
-// quick one over the key's bytes, eight at a time, mixed so that the low bits,
-// which pick the slot, depend on every byte. Seeded per run, so that a file
-// cannot be made of keys that all land in one place.
-quint32 tagOfBytes(QByteArrayView key)
+// The reader's own hash of a key's bytes, eight at a time, seeded per run so
+// that a file cannot be made of keys that all share one.
+quint64 hashOfBytes(QByteArrayView key)
 {
     static const quint64 seed = quint64(size_t(QHashSeed::globalSeed()));
     constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
@@ -65,8 +80,16 @@ quint32 tagOfBytes(QByteArrayView key)
     hash = (hash ^ tail) * Multiplier;
     hash ^= hash >> 32;
     hash *= Multiplier;
-    return quint32(hash >> 32);
+    return hash ^ (hash >> 29);
 }
+
+// A record's entry in the check for keys read twice: the key's hash in the
+// high bits, the record's position in the low ones, so that sorting the
+// entries brings equal keys together in file order.
+constexpr int PositionBits = 15;
+constexpr quint64 PositionMask = (quint64(1) << PositionBits) - 1;
+static_assert(SpeechDictionary::MaxRecords <= PositionMask,
+              "a record's position, the one past the last included, fits its bits");
 
 // Exactly as large as it needs to be: most texts are read in one piece and
 // never grow.
@@ -87,6 +110,8 @@ public:
     // `expectedBytes`, the file's size, makes room for the records at once.
     explicit Parser(qint64 expectedBytes);
     bool feed(QByteArrayView piece);
+    // False, the file refused, when a key read so far appears twice.
+    bool checkKeys();
     ReadResult finish();
 
 private:
@@ -101,6 +126,8 @@ private:
     void closeRecord();
     void continueText();
     bool refuse(int line, const QString &problem);
+    const QString &keyAt(std::size_t position) const;
+    bool refuseAfterKeys(int line, const QString &problem);
 
     State m_state = State::ExpectRecord;
     QByteArray m_line; // outside a text: the line so far, until it shows " = { "
@@ -109,7 +136,10 @@ private:
     qsizetype m_closeAt = 0; // AfterClose: where the "}" that may close m_text stands
     // AfterClose: the line ends after that "}": CR LF or LF, and how many in a row.
     std::vector<std::pair<bool, qsizetype>> m_run;
-    KeyIndex m_keys; // stamp: the record's position + 1
+    // Keys are checked for repeats once, when reading ends, rather than
+    // record by record: two passes over them cost less than 32767 lookups in an index.
+    std::vector<quint64> m_keyEntries; // per record begun, see PositionBits
+    std::vector<int> m_keyLines;       // per record begun, the line it begins on
     int m_lineNumber = 1;
     bool m_midLine = false;
     qint64 m_total = 0;
@@ -120,7 +150,8 @@ Parser::Parser(qint64 expectedBytes)
 {
     // A record line takes at least the opener, the closer and a line end.
     const qint64 records = std::min<qint64>(SpeechDictionary::MaxRecords, expectedBytes / 8);
-    m_keys.reserve(qsizetype(records));
+    m_keyEntries.reserve(std::size_t(records));
+    m_keyLines.reserve(std::size_t(records));
     m_result.records.reserve(std::size_t(std::min<qint64>(records, expectedBytes / 64 + 16)));
 }
 
@@ -196,7 +227,7 @@ bool Parser::content(QByteArrayView piece)
         return true;
     }
     if (m_line.isEmpty()) {
-        const qsizetype opener = piece.indexOf(Opener);
+        const qsizetype opener = openerIn(piece);
         if (opener >= 0)
             return beginRecord(piece.first(opener), piece.sliced(opener + Opener.size()));
         // Kept at its size between lines, so a run of empty lines allocates nothing.
@@ -207,7 +238,7 @@ bool Parser::content(QByteArrayView piece)
     // The opener may straddle two pieces.
     const qsizetype from = qMax(qsizetype(0), m_line.size() - (Opener.size() - 1));
     m_line.append(piece);
-    const qsizetype opener = QByteArrayView(m_line).indexOf(Opener, from);
+    const qsizetype opener = openerIn(m_line, from);
     if (opener < 0)
         return true;
     const QByteArray line = std::exchange(m_line, {});
@@ -220,7 +251,7 @@ bool Parser::lineEnd()
     switch (m_state) {
     case State::ExpectRecord:
         if (!empty)
-            return refuse(m_lineNumber, u"it begins no record"_qs);
+            return refuseAfterKeys(m_lineNumber, u"it begins no record"_qs);
         m_line.resize(0);
         break;
     case State::AfterClose:
@@ -282,14 +313,11 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
 {
     if (m_state == State::AfterClose)
         closeRecord();
-    QString name = decoded(key);
-    const auto &read = m_result.records;
-    const auto matches = [&](quint32 stamp) { return read[stamp - 1].first == name; };
-    if (!m_keys.insert(tagOfBytes(key), quint32(read.size() + 1), matches))
-        return refuse(m_lineNumber, u"the key %1 appears twice"_qs.arg(name));
+    m_key = decoded(key);
+    m_keyEntries.push_back((hashOfBytes(key) & ~PositionMask) | quint64(m_result.records.size()));
+    m_keyLines.push_back(m_lineNumber);
     if (m_result.records.size() == std::size_t(SpeechDictionary::MaxRecords))
-        return refuse(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
-    m_key = std::move(name);
+        return refuseAfterKeys(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
     m_text = decoded(rest);
     m_state = State::InText;
     return true;
@@ -303,6 +331,66 @@ void Parser::closeRecord()
     m_text = QString();
     m_run.clear();
     m_state = State::ExpectRecord;
+}
+
+// The record at `position`: one read, or the one being read.
+const QString &Parser::keyAt(std::size_t position) const
+{
+    return position < m_result.records.size() ? m_result.records[position].first : m_key;
+}
+
+// Refuses the file at the first record whose key an earlier record has. The
+// entries are spread over buckets by the top bits of their hash, in file order
+// within each bucket (a counting sort: two passes, where a full sort costs
+// many); a seeded hash leaves about one entry per bucket, and a bucket of many
+// equal keys ends at its second entry.
+bool Parser::checkKeys()
+{
+    if (!m_result.ok())
+        return false;
+    const std::size_t count = m_keyEntries.size();
+    constexpr int BucketBits = PositionBits;
+    std::vector<quint32> starts((std::size_t(1) << BucketBits) + 1);
+    const auto bucketOf = [](quint64 entry) { return std::size_t(entry >> (64 - BucketBits)); };
+    for (const quint64 entry : m_keyEntries)
+        ++starts[bucketOf(entry) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<quint64> sorted(count);
+    {
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (const quint64 entry : m_keyEntries)
+            sorted[next[bucketOf(entry)]++] = entry;
+    }
+    std::size_t first = std::numeric_limits<std::size_t>::max();
+    for (std::size_t bucket = 0; bucket + 1 < starts.size(); ++bucket) {
+        const std::size_t begin = starts[bucket];
+        const std::size_t end = starts[bucket + 1];
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const quint64 hash = sorted[i] & ~PositionMask;
+            const std::size_t position = std::size_t(sorted[i] & PositionMask);
+            const bool repeat = std::any_of(sorted.begin() + qsizetype(begin), sorted.begin() + qsizetype(i),
+                                            [&](quint64 earlier) {
+                                                return (earlier & ~PositionMask) == hash
+                                                       && keyAt(std::size_t(earlier & PositionMask)) == keyAt(position);
+                                            });
+            if (repeat) {
+                first = std::min(first, position);
+                break;
+            }
+        }
+    }
+    if (first == std::numeric_limits<std::size_t>::max())
+        return true;
+    return refuse(m_keyLines[first], u"the key %1 appears twice"_qs.arg(keyAt(first)));
+}
+
+// A key read twice lies before any later fault, so it is the one reported.
+bool Parser::refuseAfterKeys(int line, const QString &problem)
+{
+    if (!checkKeys())
+        return false;
+    return refuse(line, problem);
 }
 
 bool Parser::refuse(int line, const QString &problem)
@@ -319,13 +407,13 @@ ReadResult Parser::finish()
     if (!m_result.ok())
         return std::move(m_result);
     const auto unclosed = [this](int line) {
-        refuse(line, u"the record %1 does not end with \"}\""_qs.arg(m_key));
+        refuseAfterKeys(line, u"the record %1 does not end with \"}\""_qs.arg(m_key));
         return std::move(m_result);
     };
     switch (m_state) {
     case State::ExpectRecord:
         if (!m_line.isEmpty()) {
-            refuse(m_lineNumber, u"it begins no record"_qs);
+            refuseAfterKeys(m_lineNumber, u"it begins no record"_qs);
             return std::move(m_result);
         }
         break;
@@ -348,6 +436,7 @@ ReadResult Parser::finish()
         refuse(1, u"it holds only empty lines"_qs);
         return std::move(m_result);
     }
+    checkKeys();
     return std::move(m_result);
 }
 
@@ -391,14 +480,21 @@ ReadResult ReadSpeechFile(const QString &path)
     qint64 total = 0;
     for (;;) {
         const qint64 got = file.read(piece.data(), qint64(piece.size()));
-        if (got < 0)
+        // A key read twice before the fault would have ended reading there.
+        if (got < 0) {
+            if (!parser.checkKeys())
+                return parser.finish();
             return refused(ReadResult::Status::ReadFailed, file.errorString());
+        }
         if (got == 0)
             break;
         // The file may have grown since it was looked at.
         total += got;
-        if (total > MaxSpeechFileBytes)
+        if (total > MaxSpeechFileBytes) {
+            if (!parser.checkKeys())
+                return parser.finish();
             return refused(ReadResult::Status::TooLarge, tooLarge);
+        }
         if (!parser.feed(QByteArrayView(piece.data(), got)))
             break;
     }

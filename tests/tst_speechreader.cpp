@@ -88,6 +88,14 @@ void TestSpeechReader::refusesWhatIsNoSpeechFile_data()
     QTest::newRow("after empty lines") << QByteArray("\r\n\r\nnothing\r\n") << 3 << u"it begins no record"_qs;
     QTest::newRow("repeated key") << QByteArray("K = { a}\r\nL = { b}\r\nK = { c}\r\n") << 3
                                   << u"the key K appears twice"_qs;
+    QTest::newRow("first repeat in file order") << QByteArray("K = { a}\r\nL = { b}\r\nL = { c}\r\nK = { d}\r\n")
+                                                << 3 << u"the key L appears twice"_qs;
+    QTest::newRow("key three times") << QByteArray("K = { a}\r\nK = { b}\r\nK = { c}\r\n") << 2
+                                     << u"the key K appears twice"_qs;
+    QTest::newRow("repeat before a stray line") << QByteArray("K = { a}\r\nK = { b}\r\n\r\nstray\r\n") << 2
+                                                << u"the key K appears twice"_qs;
+    QTest::newRow("repeat in an unclosed record") << QByteArray("K = { a}\r\nK = { open\r\n") << 2
+                                                  << u"the key K appears twice"_qs;
     QTest::newRow("no closing brace") << QByteArray("K = { a}\r\nL = { open\r\nstill open\r\n") << 3
                                       << u"the record L does not end with \"}\""_qs;
     QTest::newRow("no closing brace, no final line end") << QByteArray("K = { a}\r\nL = { open") << 2
@@ -126,6 +134,11 @@ void TestSpeechReader::refusesMoreThanMaxRecords()
 
     bytes.truncate(bytes.lastIndexOf("K"));
     QCOMPARE(int(records::ParseSpeechFile(bytes).records.size()), SpeechDictionary::MaxRecords);
+
+    // One record too many that also repeats a key: the repeat is what is reported.
+    const ReadResult repeated = records::ParseSpeechFile(bytes + "K0 = { again}\r\n");
+    QCOMPARE(repeated.line, SpeechDictionary::MaxRecords + 1);
+    QCOMPARE(repeated.problem, u"the key K0 appears twice"_qs);
 }
 
 // A file of mostly empty lines (a text of many blank lines, or a damaged
