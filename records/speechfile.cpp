@@ -21,31 +21,30 @@ void appendRecordLine(QString &out, const QString &key, const QString &text)
 
 // Windows-1252 and Latin-1 agree everywhere but at 0x80-0x9F, so text without
 // those code points and without anything above 0xFF is copied byte for byte.
-// False when the codec has to do it.
-bool copyLatin1(QStringView text, char *&out)
+// False when the codec has to do it. Sets `marked` when the text holds `first`
+// or `second`.
+bool copyLatin1(QStringView text, char *&out, bool &marked, char16_t first, char16_t second)
 {
     const char16_t *in = text.utf16();
     const qsizetype size = text.size();
     char *to = out;
     char16_t outside = 0;
+    char16_t seen = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = in[i];
         outside |= char16_t(u >> 8) | char16_t((u & 0xE0) == 0x80);
+        seen |= char16_t(u == first) | char16_t(u == second);
         to[i] = char(u);
     }
     out = to + size;
+    marked = marked || seen != 0;
     return outside == 0;
 }
 
-// Whether a record needs MisreadReason's closer look: a record is misread only
-// through a line feed or a "{" in its key or a line feed in its text. Kept apart
-// from the copy, whose loop the compiler then still does many characters at a time.
-bool mayBeMisread(QStringView key, QStringView text)
+bool copyLatin1(QStringView text, char *&out)
 {
-    bool marked = false;
-    for (const QChar c : key)
-        marked |= c == u'\n' || c == u'{';
-    return marked || text.contains(u'\n');
+    bool unused = false;
+    return copyLatin1(text, out, unused, 0, 0);
 }
 
 // The encoder only says that something failed, not where: encode record by
@@ -139,9 +138,13 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
     for (int position = 0; copied && position < store.Count(); ++position) {
         const QString &key = store.keyAt(position);
         const QString &text = store.itemAt(position);
-        copied = copyLatin1(key, out) && copyLatin1(Opener, out) && copyLatin1(text, out)
-                && copyLatin1(Closer, out);
-        if (copied && (position == 0 || mayBeMisread(key, text)))
+        // A record is misread only through a line feed or a "{" in its key or a
+        // line feed in its text: only those records get the closer look. The
+        // marks are gathered in the copy's own pass, many characters at a time.
+        bool marked = position == 0;
+        copied = copyLatin1(key, out, marked, u'\n', u'{') && copyLatin1(Opener, out)
+                && copyLatin1(text, out, marked, u'\n', u'\n') && copyLatin1(Closer, out);
+        if (copied && marked)
             checkRecord(position);
     }
     if (copied) {
