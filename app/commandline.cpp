@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "version/version.h"
+#include "resources/version/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

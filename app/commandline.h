@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textmeasure.h"
+#include "records/textmeasure.h"
 
 #include <QByteArray>
 #include <QString>

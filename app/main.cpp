@@ -1,10 +1,10 @@
-#include "appearance.h"
 #include "commandline.h"
-#include "forms.h"
-#include "frmsplash.h"
-#include "recovery.h"
-#include "speechcheck.h"
-#include "version/version.h"
+#include "records/speechcheck.h"
+#include "resources/version/version.h"
+#include "windows/classic/appearance.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/services/recovery.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -4,13 +4,13 @@
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767).
 
 #include "benchsupport.h"
-#include "nodekeys.h"
-#include "recoveryjournal.h"
-#include "recordsearch.h"
-#include "speechdictionary.h"
-#include "speechfile.h"
-#include "speechreader.h"
-#include "speechstats.h"
+#include "records/nodekeys.h"
+#include "records/recordsearch.h"
+#include "records/recoveryjournal.h"
+#include "records/speechdictionary.h"
+#include "records/speechfile.h"
+#include "records/speechreader.h"
+#include "records/speechstats.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -16,15 +16,15 @@
 // of JSON; times in milliseconds.
 
 #include "benchsupport.h"
-#include "appearance.h"
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmselect.h"
-#include "listbox.h"
-#include "frmsplash.h"
-#include "frmwho.h"
-#include "uiservices.h"
-#include "version/version.h"
+#include "resources/version/version.h"
+#include "windows/classic/appearance.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/services/uiservices.h"
 
 #include <QAction>
 #include <QApplication>

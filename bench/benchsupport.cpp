@@ -1,6 +1,6 @@
 #include "benchsupport.h"
 
-#include "speechdictionary.h"
+#include "records/speechdictionary.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 //   by the prefix rule.
 
 #include "fuzzinput.h"
-#include "inputrules.h"
+#include "records/inputrules.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 // - nothing crashes, overflows or reads out of bounds (the sanitizers watch).
 
 #include "fuzzinput.h"
-#include "inputrules.h"
+#include "records/inputrules.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

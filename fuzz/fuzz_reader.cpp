@@ -6,9 +6,9 @@
 // written as bytes that read back as the same records.
 
 #include "fuzzinput.h"
-#include "speechdictionary.h"
-#include "speechfile.h"
-#include "speechreader.h"
+#include "records/speechdictionary.h"
+#include "records/speechfile.h"
+#include "records/speechreader.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -16,9 +16,9 @@
 //   those bytes read back as the store's records.
 
 #include "fuzzinput.h"
-#include "speechdictionary.h"
-#include "speechfile.h"
-#include "speechreader.h"
+#include "records/speechdictionary.h"
+#include "records/speechfile.h"
+#include "records/speechreader.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "filewrite.h"
+#include "records/filewrite.h"
 
 #include <QSaveFile>
 

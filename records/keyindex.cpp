@@ -1,4 +1,4 @@
-#include "keyindex.h"
+#include "records/keyindex.h"
 
 #include <QHashFunctions>
 

@@ -1,4 +1,4 @@
-#include "recordsearch.h"
+#include "records/recordsearch.h"
 
 #include <QStringMatcher>
 

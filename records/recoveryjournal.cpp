@@ -1,6 +1,6 @@
-#include "recoveryjournal.h"
+#include "records/recoveryjournal.h"
 
-#include "filewrite.h"
+#include "records/filewrite.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "speechcheck.h"
+#include "records/speechcheck.h"
 
-#include "nodekeys.h"
-#include "speechfile.h"
-#include "windows1252.h"
+#include "records/nodekeys.h"
+#include "records/speechfile.h"
+#include "records/windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>

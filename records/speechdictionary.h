@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keyindex.h"
+#include "records/keyindex.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "speechfile.h"
+#include "records/speechfile.h"
 
-#include "filewrite.h"
+#include "records/filewrite.h"
 
 #include <QStringEncoder>
 

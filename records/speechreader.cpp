@@ -1,7 +1,7 @@
-#include "speechreader.h"
+#include "records/speechreader.h"
 
-#include "speechdictionary.h"
-#include "windows1252.h"
+#include "records/speechdictionary.h"
+#include "records/windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>

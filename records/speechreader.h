@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speechfile.h"
+#include "records/speechfile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "speechstats.h"
+#include "records/speechstats.h"
 
-#include "nodekeys.h"
+#include "records/nodekeys.h"
 
 #include <QHash>
 

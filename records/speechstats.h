@@ -1,7 +1,7 @@
 #pragma once
 
-#include "speechdictionary.h"
-#include "textmeasure.h"
+#include "records/speechdictionary.h"
+#include "records/textmeasure.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "spreadsheet.h"
+#include "records/spreadsheet.h"
 
-#include "filewrite.h"
-#include "speechfile.h"
-#include "textmeasure.h"
-#include "windows1252.h"
+#include "records/filewrite.h"
+#include "records/speechfile.h"
+#include "records/textmeasure.h"
+#include "records/windows1252.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speechdictionary.h"
+#include "records/speechdictionary.h"
 
 #include <QByteArray>
 #include <QString>

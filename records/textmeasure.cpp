@@ -1,4 +1,4 @@
-#include "textmeasure.h"
+#include "records/textmeasure.h"
 
 namespace records {
 

@@ -4,7 +4,7 @@
 // instead of opening boxes and dialogs, and input sent through the window, as a
 // user's would be, so that the form behaviour sees it.
 
-#include "uiservices.h"
+#include "windows/services/uiservices.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -4,13 +4,13 @@
 
 #include "guitest.h"
 
-#include "forms.h"
-#include "frmcheck.h"
-#include "frmpreview.h"
-#include "frmselect.h"
-#include "frmstatistics.h"
-#include "listbox.h"
-#include "previewlimits.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmselect.h"
+#include "windows/tools/frmcheck.h"
+#include "windows/tools/frmpreview.h"
+#include "windows/tools/frmstatistics.h"
+#include "windows/tools/previewlimits.h"
 
 #include <QAction>
 #include <QLabel>

@@ -3,12 +3,12 @@
 
 #include "guitest.h"
 
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmhelp.h"
-#include "frmselect.h"
-#include "frmsplash.h"
-#include "frmwho.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmhelp.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "formbehaviour.h"
+#include "windows/classic/formbehaviour.h"
 
 #include "guitest.h"
-#include "uiservices.h"
+#include "windows/services/uiservices.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "formlayout.h"
+#include "windows/classic/formlayout.h"
 
-#include "contact.h"
+#include "resources/contact.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,15 +6,15 @@
 // clear of their children, and the splash and the icon come in sharp versions
 // for the scale.
 
-#include "appearance.h"
-#include "framebox.h"
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmhelp.h"
-#include "frmselect.h"
-#include "frmsplash.h"
-#include "frmwho.h"
-#include "listbox.h"
+#include "windows/classic/appearance.h"
+#include "windows/classic/framebox.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmhelp.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
 
 #include <QAbstractButton>
 #include <QApplication>

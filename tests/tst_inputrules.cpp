@@ -1,6 +1,6 @@
-#include "inputrules.h"
+#include "records/inputrules.h"
 
-#include "windows1252.h"
+#include "records/windows1252.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

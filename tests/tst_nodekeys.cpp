@@ -1,4 +1,4 @@
-#include "nodekeys.h"
+#include "records/nodekeys.h"
 
 #include <QTest>
 

@@ -3,13 +3,13 @@
 
 #include "guitest.h"
 
-#include "filedrops.h"
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmselect.h"
-#include "frmsplash.h"
-#include "frmwho.h"
-#include "listbox.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/services/filedrops.h"
 
 #include <QLabel>
 #include <QLineEdit>

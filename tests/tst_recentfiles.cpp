@@ -3,11 +3,11 @@
 
 #include "guitest.h"
 
-#include "forms.h"
-#include "frmselect.h"
-#include "listbox.h"
-#include "mdlkeyfield.h"
-#include "recentfiles.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/mdlkeyfield.h"
+#include "windows/services/recentfiles.h"
 
 #include <QAction>
 #include <QMenu>

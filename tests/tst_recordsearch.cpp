@@ -1,9 +1,9 @@
 // Find and Next Empty Node over the record store: which record is next, in
 // store order from the one after the selected one, wrapping round.
 
-#include "nodekeys.h"
-#include "recordsearch.h"
-#include "speechdictionary.h"
+#include "records/nodekeys.h"
+#include "records/recordsearch.h"
+#include "records/speechdictionary.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The recovery journal's format: what goes in comes out exactly, and a journal
 // that was cut or altered is recognised as damaged.
 
-#include "recoveryjournal.h"
+#include "records/recoveryjournal.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

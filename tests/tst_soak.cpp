@@ -9,16 +9,16 @@
 
 #include "guitest.h"
 
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmhelp.h"
-#include "frmselect.h"
-#include "frmsplash.h"
-#include "frmwho.h"
-#include "listbox.h"
-#include "recordlistmodel.h"
-#include "recovery.h"
-#include "storecommands.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmhelp.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/forms/recordlistmodel.h"
+#include "windows/forms/storecommands.h"
+#include "windows/services/recovery.h"
 #include "windowstate.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The check of speech files: each problem with its line and key, files that
 // cannot be read, and the exit code and summary of a run over several files.
 
-#include "speechcheck.h"
+#include "records/speechcheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>

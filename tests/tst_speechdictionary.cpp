@@ -1,4 +1,4 @@
-#include "speechdictionary.h"
+#include "records/speechdictionary.h"
 
 #include <QRandomGenerator>
 #include <QTest>

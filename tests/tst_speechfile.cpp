@@ -1,6 +1,6 @@
-#include "speechfile.h"
+#include "records/speechfile.h"
 
-#include "nodekeys.h"
+#include "records/nodekeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "speechreader.h"
+#include "records/speechreader.h"
 
-#include "speechfile.h"
+#include "records/speechfile.h"
 
-#include "windows1252.h"
+#include "records/windows1252.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 // Measuring texts as the speech box shows them, reading node keys back into
 // their parts, and the statistics over a store.
 
-#include "nodekeys.h"
-#include "speechstats.h"
-#include "textmeasure.h"
+#include "records/nodekeys.h"
+#include "records/speechstats.h"
+#include "records/textmeasure.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // fixture as a spreadsheet program saves it, random stores that come back
 // unchanged, and what an import refuses.
 
-#include "spreadsheet.h"
+#include "records/spreadsheet.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "uiservices.h"
+#include "windows/services/uiservices.h"
 
 #include "guitest.h"
 

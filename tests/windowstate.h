@@ -3,10 +3,10 @@
 // The windows and the store as the user sees them, read control by control,
 // in the shape the recovery journal keeps them.
 
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmselect.h"
-#include "recoveryjournal.h"
+#include "records/recoveryjournal.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmselect.h"
 
 #include <QCheckBox>
 #include <QLabel>

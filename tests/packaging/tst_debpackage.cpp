@@ -2,8 +2,8 @@
 // under /usr where the desktop looks for them, its control data names the
 // maintainer, the version and the Qt runtime packages the program links.
 #include "packagingtest.h"
-#include "contact.h"
-#include "version/version.h"
+#include "resources/contact.h"
+#include "resources/version/version.h"
 
 #include <QDir>
 #include <QFileInfo>

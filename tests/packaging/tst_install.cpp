@@ -2,8 +2,8 @@
 // entry, the hicolor icons and the metainfo, nothing else, and what they say
 // agrees with the program's own version data.
 #include "packagingtest.h"
-#include "contact.h"
-#include "version/version.h"
+#include "resources/contact.h"
+#include "resources/version/version.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // entries of the version block hold the values of version/version.h, so the
 // two cannot drift apart.
 #include "packagingtest.h"
-#include "version/version.h"
+#include "resources/version/version.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // of saves, or when its parent dies.
 
 #include "bigstores.h"
-#include "speechfile.h"
+#include "records/speechfile.h"
 
 #include <QString>
 

@@ -6,14 +6,14 @@
 
 #include "guitest.h"
 
-#include "forms.h"
-#include "frmaddnode.h"
-#include "frmselect.h"
-#include "frmsplash.h"
-#include "frmwho.h"
-#include "inputrules.h"
-#include "listbox.h"
-#include "recordlistmodel.h"
+#include "records/inputrules.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/forms/recordlistmodel.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

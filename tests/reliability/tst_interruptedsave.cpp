@@ -3,7 +3,7 @@
 // half-written or temporary file ever takes its name.
 
 #include "bigstores.h"
-#include "speechfile.h"
+#include "records/speechfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

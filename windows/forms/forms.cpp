@@ -1,0 +1,255 @@
+#include "windows/forms/forms.h"
+
+#include "windows/classic/appearance.h"
+#include "windows/classic/formlayout.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmhelp.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/forms/mdlkeyfield.h"
+#include "windows/services/uiservices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct Registry
+{
+    std::unique_ptr<frmSplash> splash;
+    std::unique_ptr<frmWho> who;
+    std::unique_ptr<frmAddnode> addnode;
+    std::unique_ptr<frmSelect> editor;
+    QPointer<frmHelp> help;
+    bool ended = false;
+    bool startsWithFile = false;
+    bool characterNamed = false;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    static const bool cleanedUpWithApplication = [] {
+        // Windows must go before the application object does.
+        qAddPostRoutine(Forms::reset);
+        return true;
+    }();
+    Q_UNUSED(cleanedUpWithApplication);
+    return r;
+}
+
+// The five windows, a null pointer for each one not made yet.
+std::array<QWidget *, 5> existingForms()
+{
+    Registry &r = registry();
+    return {r.splash.get(), r.who.get(), r.addnode.get(), r.editor.get(), r.help.data()};
+}
+
+template<typename Form>
+Form *touch(std::unique_ptr<Form> &slot)
+{
+    if (!slot)
+        slot = std::make_unique<Form>();
+    return slot.get();
+}
+
+QRect screenGeometry(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+void placeCentred(QWidget *window, QSize outer)
+{
+    const QRect screen = screenGeometry(window);
+    const double left = (screen.width() - outer.width()) / 2.0;
+    const double top = (screen.height() - outer.height()) / 2.0;
+    // move() places the outer top-left corner of a framed window.
+    window->move(screen.left() + int(left), screen.top() + int(top));
+}
+
+// Re-centres a window once the window manager has put its frame around it:
+// before that its outer size is not known.
+class FrameWatcher final : public QObject
+{
+public:
+    explicit FrameWatcher(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            && m_window->isVisible()) {
+            const QRect outer = m_window->frameGeometry();
+            if (outer.size() != m_window->size()) {
+                m_window->removeEventFilter(this);
+                placeCentred(m_window, outer.size());
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
+namespace Forms {
+
+frmSplash *splash() { return touch(registry().splash); }
+frmWho *who() { return touch(registry().who); }
+frmAddnode *addnode() { return touch(registry().addnode); }
+frmSelect *editor() { return touch(registry().editor); }
+
+frmHelp *help()
+{
+    auto &r = registry();
+    if (!r.help)
+        r.help = new frmHelp;
+    return r.help;
+}
+
+bool addnodeExists() { return bool(registry().addnode); }
+bool editorExists() { return bool(registry().editor); }
+bool helpExists() { return !registry().help.isNull(); }
+
+bool isFormWindow(const QWindow *window)
+{
+    for (const QWidget *form : existingForms()) {
+        if (form && form->windowHandle() == window)
+            return true;
+    }
+    return false;
+}
+
+void show(QWidget *form)
+{
+    if (!form->isVisible())
+        form->show();
+}
+
+void hide(QWidget *form)
+{
+    if (form->isVisible())
+        form->hide();
+}
+
+void start(const QString &speechFile)
+{
+    auto &r = registry();
+    r.startsWithFile = !speechFile.isEmpty();
+    show(splash());
+    if (!r.startsWithFile)
+        return;
+    r.startsWithFile = false;
+    if (!mdlKeyField::OpenSpeechFile(speechFile))
+        show(who());
+}
+
+void showStartWindow()
+{
+    if (!registry().startsWithFile)
+        show(who());
+}
+
+void handOverTo(QWidget *form)
+{
+    Registry &r = registry();
+    for (QWidget *working : { static_cast<QWidget *>(r.who.get()), static_cast<QWidget *>(r.addnode.get()),
+                              static_cast<QWidget *>(r.editor.get()) }) {
+        if (working && working != form)
+            hide(working);
+    }
+    show(form);
+}
+
+bool characterNamed() { return registry().characterNamed; }
+void markCharacterNamed() { registry().characterNamed = true; }
+
+bool settleUnsavedRecords(LeavingRecords why)
+{
+    auto &r = registry();
+    if (r.ended || !r.editor || !r.editor->hasUnsavedRecords())
+        return true;
+    const QString question = why == LeavingRecords::Opening
+            ? u"Save the speech records before opening another file?"_qs
+            : why == LeavingRecords::Clearing ? u"Save the speech records before clearing them?"_qs
+                                              : u"Save the speech records before closing?"_qs;
+    switch (uiServices().askYesNoCancel(QApplication::activeWindow(), question)) {
+    case UiServices::Answer::Yes:
+        return mdlKeyField::SaveSpeechFile();
+    case UiServices::Answer::No:
+        return true;
+    case UiServices::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void closeRequested(QCloseEvent *event)
+{
+    if (!settleUnsavedRecords()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endProgram();
+}
+
+void endProgram()
+{
+    registry().ended = true;
+    for (QWidget *form : existingForms()) {
+        if (form)
+            form->hide();
+    }
+    QCoreApplication::quit();
+}
+
+bool programEnded() { return registry().ended; }
+
+void reset()
+{
+    auto &r = registry();
+    r.ended = true;
+    delete r.help.data();
+    r.editor.reset();
+    r.addnode.reset();
+    r.who.reset();
+    r.splash.reset();
+    r.ended = false;
+    r.startsWithFile = false;
+    r.characterNamed = false;
+}
+
+void applyWindowLayout(QWidget *window, const FormLayout &layout)
+{
+    window->setWindowTitle(layout.title);
+    if (layout.frameless)
+        window->setWindowFlag(Qt::FramelessWindowHint);
+    if (layout.hasIcon)
+        window->setWindowIcon(Appearance::programIcon());
+    window->resize(layout.clientSize);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    placeCentred(window, window->frameGeometry().size());
+    new FrameWatcher(window);
+}
+
+} // namespace Forms

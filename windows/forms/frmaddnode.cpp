@@ -1,0 +1,107 @@
+#include "windows/forms/frmaddnode.h"
+
+#include "windows/classic/formbehaviour.h"
+#include "windows/classic/formlayout.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/storecommands.h"
+#include "windows/services/filedrops.h"
+#include "windows/services/uiservices.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Situation words by option index, top to bottom.
+const QString situationWords[] = {
+    u"RANDOM"_qs, u"GREET"_qs, u"QUEST"_qs, u"JOIN"_qs, u"ATTACK"_qs, u"DIE"_qs,
+};
+
+} // namespace
+
+frmAddnode::frmAddnode()
+{
+    setObjectName(u"frmAddnode"_qs);
+    const FormLayout layout = buildFormControls(u"frmAddnode"_qs, this);
+    Forms::applyWindowLayout(this, layout);
+
+    m_lblName = findChild<QLabel *>(u"lblName"_qs);
+    m_lblBoss = findChild<QLabel *>(u"lblBoss"_qs);
+    m_lblEnc = findChild<QLabel *>(u"lblEnc"_qs);
+    m_chkWindowed = findChild<QCheckBox *>(u"chkWindowed"_qs);
+    m_txtPrefix = findChild<QLineEdit *>(u"txtPrefix"_qs);
+    m_txtNumAdd = findChild<QLineEdit *>(u"txtNumAdd"_qs);
+    m_cmdAddit = findChild<QPushButton *>(u"cmdAddit"_qs);
+
+    // Owned by the window, as a child.
+    auto *behaviour = new FormBehaviour(this);
+    behaviour->selectAllOnFocus(m_txtPrefix);
+    behaviour->selectAllOnFocus(m_txtNumAdd);
+    behaviour->filterTypedKeys(m_txtPrefix, records::KeyField::Prefix);
+    behaviour->guardLeave(m_txtPrefix, records::ValidatePrefix);
+    behaviour->guardLeave(m_txtNumAdd, records::ValidateCount);
+
+    connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
+
+    Option1(0)->setChecked(true);
+    FileDrops::install(this);
+    Forms::centreOnScreen(this);
+}
+
+QRadioButton *frmAddnode::Option1(int index) const
+{
+    return optionButton(this, u"Option1"_qs, index);
+}
+
+void frmAddnode::cmdAddit_Click()
+{
+    // The count field's leave rule has accepted the text before the click came through.
+    const int count = records::CountFromText(m_txtNumAdd->text()).value_or(0);
+
+    frmSelect *editor = Forms::editor();
+    editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
+
+    QString situation;
+    for (int index = 0; index < int(std::size(situationWords)); ++index) {
+        if (Option1(index)->isChecked()) {
+            situation = situationWords[index];
+            break;
+        }
+    }
+    const QString windowed = m_chkWindowed->isChecked() ? u"W"_qs : u"F"_qs;
+    const QString prefix = editor->lblPrefix()->text();
+
+    // The batch is one step that Undo takes back; the step adds the nodes and
+    // redraws the editor's lists.
+    records::AddNodesResult result;
+    editor->pushStoreCommand(new AddBatchCommand(
+        editor, {count, m_lblName->text(), m_lblBoss->text(), situation, m_lblEnc->text(), windowed, prefix},
+        &result));
+
+    // A batch that could not go in whole keeps the user here to change it;
+    // whatever went in before the stop is already listed in the editor.
+    switch (result.outcome) {
+    case records::AddNodesResult::Outcome::Added:
+    case records::AddNodesResult::Outcome::AddedDoubled:
+        break;
+    case records::AddNodesResult::Outcome::PrefixTaken:
+        UserMessage(u"Those speech nodes exist already. Choose another prefix."_qs);
+        return;
+    case records::AddNodesResult::Outcome::StoreFull:
+        UserMessage(u"The editor holds at most %1 speech records."_qs
+                        .arg(records::SpeechDictionary::MaxRecords));
+        return;
+    }
+
+    Forms::hide(this);
+    Forms::show(editor);
+}
+
+void frmAddnode::closeEvent(QCloseEvent *event)
+{
+    Forms::closeRequested(event);
+}

@@ -1,0 +1,393 @@
+#include "windows/forms/frmselect.h"
+
+#include "records/inputrules.h"
+#include "windows/classic/formbehaviour.h"
+#include "windows/classic/formlayout.h"
+#include "windows/classic/listbox.h"
+#include "windows/classic/texthistorylimit.h"
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmhelp.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
+#include "windows/forms/mdlkeyfield.h"
+#include "windows/forms/recordlistmodel.h"
+#include "windows/forms/storecommands.h"
+#include "windows/services/filedrops.h"
+#include "windows/services/recentfiles.h"
+#include "windows/services/uiservices.h"
+#include "windows/tools/editorextras.h"
+#include "windows/tools/findrecords.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QUndoStack>
+
+#include <optional>
+
+namespace {
+
+QString setting(const FormLayout &layout, const QString &item, const QString &name)
+{
+    return layout.extras.value(item).value(name);
+}
+
+} // namespace
+
+frmSelect::frmSelect()
+    : m_dlgTextFile(QString(), QString(), QString())
+{
+    setObjectName(u"frmSelect"_qs);
+    auto *clientArea = new QWidget(this);
+    clientArea->setObjectName(u"clientArea"_qs);
+    setCentralWidget(clientArea);
+    auto *bar = new QMenuBar(this);
+    setMenuBar(bar);
+
+    const FormLayout layout = buildFormControls(u"frmSelect"_qs, clientArea, bar);
+    Forms::applyWindowLayout(this, layout);
+    resize(layout.clientSize.width(), layout.clientSize.height() + bar->sizeHint().height());
+    m_dlgTextFile = SaveFileDialog(setting(layout, u"dlgTextFile"_qs, u"title"_qs),
+                                   setting(layout, u"dlgTextFile"_qs, u"filter"_qs),
+                                   setting(layout, u"dlgTextFile"_qs, u"fileName"_qs));
+    m_openDialogTitle = setting(layout, u"dlgOpenFile"_qs, u"title"_qs);
+
+    m_lstKeys = findChild<ListBox *>(u"lstKeys"_qs);
+    m_lstItems = findChild<ListBox *>(u"lstItems"_qs);
+    m_txtValue = findChild<QPlainTextEdit *>(u"txtValue"_qs);
+    m_lblName = findChild<QLabel *>(u"lblName"_qs);
+    m_lblBoss = findChild<QLabel *>(u"lblBoss"_qs);
+    m_lblEnc = findChild<QLabel *>(u"lblEnc"_qs);
+    m_lblPrefix = findChild<QLabel *>(u"lblPrefix"_qs);
+    m_valueHistory = new TextHistoryLimit(m_txtValue);
+
+    m_undoStack = new QUndoStack(this);
+    m_undoStack->setUndoLimit(HistoryLimit);
+    // Back at the save point by undo or redo: the records are the saved ones.
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean)
+            m_cleanRevision = m_store.revision();
+    });
+    // After the three items of the Edit menu, so that its designed items keep their places.
+    QMenu *editMenu = bar->findChild<QMenu *>(u"editMenu"_qs);
+    const auto addHistoryItem = [&](const char *name, const QString &caption,
+                                    QKeySequence::StandardKey key, auto enabledSignal) {
+        QAction *item = editMenu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setShortcuts(key);
+        item->setEnabled(false);
+        connect(m_undoStack, enabledSignal, item, &QAction::setEnabled);
+        return item;
+    };
+    connect(addHistoryItem("undoAction", u"Undo"_qs, QKeySequence::Undo, &QUndoStack::canUndoChanged),
+            &QAction::triggered, this, &frmSelect::undo_Click);
+    connect(addHistoryItem("redoAction", u"Redo"_qs, QKeySequence::Redo, &QUndoStack::canRedoChanged),
+            &QAction::triggered, this, &frmSelect::redo_Click);
+
+    m_keysModel = new RecordListModel(m_store, RecordListModel::Column::Keys, this);
+    m_itemsModel = new RecordListModel(m_store, RecordListModel::Column::Items, this);
+    m_lstKeys->setModel(m_keysModel);
+    m_lstItems->setModel(m_itemsModel);
+    connect(m_lstKeys->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmSelect::lstKeys_Click);
+    connect(m_lstItems->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmSelect::lstItems_Click);
+
+    // Owned by the window, as a child.
+    auto *behaviour = new FormBehaviour(this);
+    // Either list getting the focus brings the texts to the selected key, as a click on a key does.
+    behaviour->onFocusGained(m_lstKeys, [this] { lstKeys_Click(); });
+    behaviour->onFocusGained(m_lstItems, [this] { lstKeys_Click(); });
+    behaviour->onFocusGained(m_txtValue, [this] { selectTypedText(); });
+    behaviour->letWindowShortcutsWin();
+    // While the value box has the focus, its own typing undo keeps these keys.
+    behaviour->keepOwnKeys(m_txtValue, {QKeySequence::Undo, QKeySequence::Redo});
+    behaviour->fixBarCommands(bar);
+
+    const auto onClick = [this](const char *name, auto handler) {
+        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, handler);
+    };
+    onClick("cmdAdd", [this] { cmdAdd_Click(); });
+    onClick("cmdRemove", [this] { cmdRemove_Click(); });
+    onClick("cmdRemoveAll", [this] { cmdRemoveAll_Click(); });
+    onClick("cmdAddEm", [this] {
+        Forms::hide(this);
+        // Records opened from a file name no character: ask for one before any key is made.
+        Forms::show(Forms::characterNamed() ? static_cast<QWidget *>(Forms::addnode()) : Forms::who());
+    });
+    onClick("cmdNewGuy", [this] {
+        Forms::hide(this);
+        Forms::show(Forms::who());
+    });
+    onClick("cmdSeeit", [] { Forms::show(Forms::splash()); });
+
+    const auto onTrigger = [this](const char *name, auto handler) {
+        connect(findChild<QAction *>(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    onTrigger("newNodes", [this] { newNodes_Click(); });
+    onTrigger("saveNodes", [] { mdlKeyField::SaveSpeechFile(); });
+    onTrigger("openNodes", [] { mdlKeyField::OpenSpeechFile(); });
+    onTrigger("addN", [this] { addN_Click(); });
+    onTrigger("textAct1", [this] { textAct1_Click(); });
+    onTrigger("addTexttoSel", [this] { cmdAdd_Click(); });
+    onTrigger("getEmail", [] { mdlKeyField::EmailAuthor(); });
+    onTrigger("visitPage", [] { mdlKeyField::VisitWebPage(); });
+    onTrigger("aboutit", [this] {
+        Forms::hide(this);
+        Forms::show(Forms::help());
+    });
+    // Commands beyond the designed ones, after them in their menus.
+    EditorExtras::install(this);
+    FindRecords::install(this, findChild<QMenu *>(u"editMenu"_qs));
+    RecentFilesMenu::install(findChild<QMenu *>(u"fileHeading"_qs), findChild<QAction *>(u"openNodes"_qs));
+
+    FileDrops::install(this);
+    Forms::centreOnScreen(this);
+}
+
+frmSelect::~frmSelect()
+{
+    // The stack says it is no longer clean as it goes, which must not reach
+    // this window once it is only a QWidget.
+    m_undoStack->disconnect(this);
+}
+
+void frmSelect::ListItems()
+{
+    m_itemsModel->redraw();
+}
+
+void frmSelect::ListKeys()
+{
+    m_keysModel->redraw();
+}
+
+bool frmSelect::hasUnsavedRecords() const
+{
+    return m_store.Count() > 0
+        && !(m_undoStack->isClean() && m_store.revision() == m_cleanRevision);
+}
+
+void frmSelect::markSaved()
+{
+    m_undoStack->setClean();
+    m_cleanRevision = m_store.revision();
+    emit savedStateChanged();
+}
+
+void frmSelect::pushStoreCommand(StoreCommand *command)
+{
+    if (!historyInStep() || historyChars() + command->heldChars() > HistoryBudget)
+        dropHistory();
+    m_undoStack->push(command);
+    m_historyRevision = m_store.revision();
+}
+
+bool frmSelect::historyInStep() const
+{
+    return m_store.revision() == m_historyRevision;
+}
+
+void frmSelect::dropHistory()
+{
+    const bool wasClean = m_undoStack->isClean();
+    m_undoStack->clear();
+    // The save point went with the steps unless the store stands on it.
+    if (!wasClean)
+        m_undoStack->resetClean();
+    m_historyRevision = m_store.revision();
+}
+
+qsizetype frmSelect::historyChars() const
+{
+    qsizetype chars = 0;
+    for (int i = 0; i < m_undoStack->count(); ++i)
+        chars += static_cast<const StoreCommand *>(m_undoStack->command(i))->heldChars();
+    return chars;
+}
+
+void frmSelect::undo_Click()
+{
+    if (!historyInStep())
+        dropHistory();
+    m_undoStack->undo();
+    m_historyRevision = m_store.revision();
+}
+
+void frmSelect::redo_Click()
+{
+    if (!historyInStep())
+        dropHistory();
+    m_undoStack->redo();
+    m_historyRevision = m_store.revision();
+}
+
+void frmSelect::selectStoredRow(int row)
+{
+    selectRow(m_lstKeys, row);
+    m_lstKeys->setFocus();
+}
+
+void frmSelect::closeEvent(QCloseEvent *event)
+{
+    Forms::closeRequested(event);
+}
+
+QString frmSelect::currentKey() const
+{
+    const int row = selectedRow(m_lstKeys);
+    return row < 0 ? QString()
+                   : m_keysModel->index(row).data(RecordListModel::RecordRole).toString();
+}
+
+int frmSelect::selectedRow(const ListBox *list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void frmSelect::selectRow(ListBox *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    if (!index.isValid())
+        return;
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void frmSelect::lstKeys_Click()
+{
+    if (records::TrimBlanks(currentKey()).isEmpty())
+        return;
+    selectRow(m_lstItems, selectedRow(m_lstKeys));
+}
+
+void frmSelect::lstItems_Click()
+{
+    if (records::TrimBlanks(currentKey()).isEmpty())
+        return;
+    selectRow(m_lstKeys, selectedRow(m_lstItems));
+}
+
+void frmSelect::cmdAdd_Click()
+{
+    // A text box holds its line breaks as CR LF, and so does the record.
+    QString text = valueText();
+    text.replace(u'\n', u"\r\n"_qs);
+    const QString key = currentKey();
+    if (selectedRow(m_lstKeys) >= 0) {
+        pushStoreCommand(new StoreTextCommand(this, key, text));
+        return;
+    }
+
+    // With no key selected the text goes in under the empty key only while
+    // the message is up. An opened file may hold a record with that key: it
+    // gets its own text back rather than being removed.
+    records::SpeechDictionary &store = mMyDictionary();
+    const quint64 before = store.revision();
+    const int heldAt = store.indexOf(key);
+    const std::optional<QString> held = heldAt < 0 ? std::nullopt
+                                                   : std::optional(store.itemAt(heldAt));
+    store.SetItem(key, text);
+    ListKeys();
+    ListItems();
+
+    UserMessage(u"Select a Node Name to edit!"_qs);
+    m_lstKeys->setFocus();
+    if (held)
+        store.SetItem(key, *held);
+    else
+        store.Remove(key);
+    // The store is as it was, and so are its history and its saved state.
+    if (m_historyRevision == before)
+        m_historyRevision = store.revision();
+    if (m_cleanRevision == before)
+        m_cleanRevision = store.revision();
+    ListKeys();
+    ListItems();
+}
+
+void frmSelect::cmdRemove_Click()
+{
+    const QString key = currentKey();
+    if (mMyDictionary().contains(key)) {
+        pushStoreCommand(new RemoveRecordCommand(this, key));
+        return;
+    }
+    ListKeys();
+    ListItems();
+}
+
+void frmSelect::cmdRemoveAll_Click()
+{
+    // Unsaved records are offered for saving first; Cancel keeps everything.
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
+        return;
+    Forms::show(Forms::who());
+    Forms::hide(this);
+    clearStore(u"Clear Database"_qs);
+}
+
+void frmSelect::newNodes_Click()
+{
+    if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
+        return;
+    clearStore(u"New"_qs);
+    Forms::hide(this);
+    Forms::show(Forms::who());
+}
+
+void frmSelect::clearStore(const QString &command)
+{
+    // An empty store has nothing to undo.
+    if (mMyDictionary().Count() == 0) {
+        ListKeys();
+        ListItems();
+        return;
+    }
+    pushStoreCommand(new ReplaceStoreCommand(this, {}, command));
+}
+
+void frmSelect::addN_Click()
+{
+    QTextCursor cursor(m_txtValue->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u"\\n"_qs);
+    const QString content = valueText();
+    const int start = int(records::TrimBlanks(content).size());
+    // The box keeps the selection inside its content: at the end, only the caret is left.
+    cursor.setPosition(start);
+    cursor.setPosition(std::min(start + 1, int(content.size())), QTextCursor::KeepAnchor);
+    m_txtValue->setTextCursor(cursor);
+}
+
+void frmSelect::textAct1_Click()
+{
+    m_txtValue->setFocus(Qt::ShortcutFocusReason);
+    selectTypedText();
+}
+
+void frmSelect::selectTypedText()
+{
+    const QString content = valueText();
+    QTextCursor cursor(m_txtValue->document());
+    cursor.setPosition(0);
+    cursor.setPosition(int(records::TrimBlanks(content).size()), QTextCursor::KeepAnchor);
+    m_txtValue->setTextCursor(cursor);
+}
+
+QString frmSelect::valueText() const
+{
+    // toPlainText() would turn a non-breaking space into a blank; the raw text
+    // keeps it and marks line breaks with the document's own separators.
+    QString text = m_txtValue->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "records/recoveryjournal.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+
+class QLockFile;
+
+// Keeps a recovery journal of this run's unsaved work in the application data
+// folder, so that a run which does not end normally loses nothing.
+//
+// Each running copy owns one journal, journal-<id>.journal, through a lock
+// file beside it; another copy never offers, overwrites or removes a journal
+// whose lock is held by a live process. Changes of the store, the profile
+// labels, the add-node window's fields, the prefix label and the value box
+// are noticed through the widgets' signals and a one-second look; within
+// about a second a snapshot is taken on the user-interface thread and written
+// atomically on a worker thread. A save, or nothing left to lose, removes the
+// journal; so does a normal end. At the next start the journals of copies
+// that are gone are offered, one after the other: recover, discard, or decide
+// at a later start.
+class RecoveryKeeper final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecoveryKeeper)
+
+public:
+    explicit RecoveryKeeper(const QString &folder = defaultFolder(), QObject *parent = nullptr);
+    ~RecoveryKeeper() override;
+
+    static QString defaultFolder();
+    QString folder() const { return m_folder; }
+    // This run's journal (it exists only while there is unsaved work).
+    QString journalPath() const { return m_path; }
+
+    // Takes this run's lock and starts watching the windows.
+    void start();
+    // SIGTERM, SIGHUP and the end of the desktop session write the journal
+    // before the program goes; after a signal the program exits, keeping it.
+    void keepJournalAtAbruptEnd();
+    // Offers the journals of copies that are gone, one after the other.
+    void offerRecovery();
+    // Looks at the windows now instead of within the next second; a write
+    // that is due goes to the worker thread.
+    void checkNow();
+    // Waits until the journal on disk holds what the last look saw.
+    void waitForWrites();
+    // Writes the journal now, on this thread, when there is unsaved work.
+    // False when it could not be written.
+    bool flush();
+    // The program ended normally: this run's journal goes.
+    void finish();
+
+    // The state of the windows and the store as the journal keeps it.
+    records::RecoveryState captureState();
+
+signals:
+    // A journal write ended (for tests: on the user-interface thread).
+    void journalWritten(bool ok);
+
+private:
+    struct Fingerprint
+    {
+        quint64 revision = 0;
+        quint64 valueChanges = 0;
+        records::RecoveryState small; // the state without records and value text
+
+        bool operator==(const Fingerprint &) const = default;
+    };
+
+    void attachToWindows();
+    void changed();
+    bool worthKeeping() const;
+    Fingerprint fingerprint() const;
+    void removeJournal();
+    void writeFinished(const records::JournalWriteResult &result);
+    void reportProblem(const QString &reason);
+    void offerJournal(const QString &path);
+    void onTerminationSignal(int signal);
+
+    QString m_folder;
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_locked = false;
+    QString m_lockProblem;
+    QTimer m_soon;
+    QTimer m_heartbeat;
+    records::RecordSnapshot m_snapshot;
+    QThreadPool m_writer;
+    bool m_writing = false;
+    bool m_checkAfterWrite = false;
+    bool m_haveJournal = false;
+    std::optional<Fingerprint> m_written;
+    quint64 m_valueChanges = 0;
+    bool m_valueUnsaved = false;
+    bool m_editorAttached = false;
+    bool m_addnodeAttached = false;
+    bool m_reported = false;
+};
+
+// Puts a recovered state back: the records go into the store in one step
+// (a record whose key is present gets the recovered text, the others are
+// appended in the journal's order), the labels and fields of the add-node and
+// editor windows become what they were, and the editor is shown.
+void applyRecoveredState(const records::RecoveryState &state);

@@ -1,0 +1,93 @@
+#include "windows/tools/editorextras.h"
+
+#include "records/recordsearch.h"
+#include "windows/classic/listbox.h"
+#include "windows/forms/frmselect.h"
+#include "windows/services/uiservices.h"
+#include "windows/tools/frmcheck.h"
+#include "windows/tools/frmpreview.h"
+#include "windows/tools/frmstatistics.h"
+#include "windows/tools/spreadsheetcommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace EditorExtras {
+
+namespace {
+
+QAction *appendAction(frmSelect *editor, const char *menu, const char *name, const QString &caption)
+{
+    auto *owner = editor->findChild<QMenu *>(QString::fromLatin1(menu));
+    Q_ASSERT(owner);
+    QAction *action = owner->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+// The window of type T that belongs to the editor, made on first use, shown and brought up.
+template<typename T>
+T *raise(frmSelect *editor)
+{
+    auto *window = editor->findChild<T *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window)
+        window = new T(editor);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+int selectedKeyRow(const frmSelect *editor)
+{
+    const QModelIndexList rows = editor->lstKeys()->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+} // namespace
+
+void install(frmSelect *editor)
+{
+    QObject::connect(appendAction(editor, "fileHeading", "exportNodes", u"Export..."_qs),
+                     &QAction::triggered, editor, [editor] { SpreadsheetCommands::ExportRecords(editor); });
+    QObject::connect(appendAction(editor, "fileHeading", "importNodes", u"Import..."_qs),
+                     &QAction::triggered, editor, [editor] { SpreadsheetCommands::ImportRecords(editor); });
+    QObject::connect(appendAction(editor, "fileHeading", "showStatistics", u"Statistics..."_qs),
+                     &QAction::triggered, editor, [editor] { raise<frmStatistics>(editor)->refresh(); });
+
+    QObject::connect(appendAction(editor, "editMenu", "showPreview", u"Preview"_qs), &QAction::triggered,
+                     editor, [editor] { raise<frmPreview>(editor)->refresh(); });
+    QObject::connect(appendAction(editor, "editMenu", "checkRecords", u"Check Records..."_qs),
+                     &QAction::triggered, editor, [editor] { raise<frmCheck>(editor)->refresh(); });
+    QAction *next = appendAction(editor, "editMenu", "storeNextEmpty", u"Store and Next Empty"_qs);
+    // The keypad's Enter as well as Return.
+    next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    QObject::connect(next, &QAction::triggered, editor, [editor] { storeAndNextEmpty(editor); });
+}
+
+void storeAndNextEmpty(frmSelect *editor)
+{
+    editor->findChild<QAction *>(u"addTexttoSel"_qs)->trigger();
+    // A refused store has told the user why and left no key selected.
+    const int stored = selectedKeyRow(editor);
+    if (stored < 0)
+        return;
+
+    const int next = records::FindEmptyRecord(editor->mMyDictionary(), stored);
+    if (next < 0) {
+        // The same words as Next Empty Node's.
+        UserMessage(u"No record is still EMPTY."_qs);
+        editor->activateWindow();
+    } else {
+        ListBox *keys = editor->lstKeys();
+        const QModelIndex index = keys->model()->index(next, 0);
+        keys->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        keys->scrollTo(index);
+    }
+    QPlainTextEdit *value = editor->txtValue();
+    value->setFocus(Qt::ShortcutFocusReason);
+    value->selectAll();
+}
+
+} // namespace EditorExtras

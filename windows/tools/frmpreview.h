@@ -1,0 +1,37 @@
+#pragma once
+
+#include "records/textmeasure.h"
+
+#include <QWidget>
+
+class QLabel;
+class frmSelect;
+
+// The selected record's text as the game's speech box shows it: every line-break
+// marker starts a new line, and a frame shows the box's limits. Non-modal; it
+// follows the editor's key list and the stored texts.
+class frmPreview final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmPreview)
+
+public:
+    explicit frmPreview(frmSelect *editor);
+
+    // Reads the selected record and the limits again.
+    void refresh();
+
+    QString shownKey() const;
+    QStringList shownLines() const;
+    bool overLimits() const;
+
+private:
+    class Box;
+
+    frmSelect *m_editor;
+    Box *m_box = nullptr;
+    QLabel *m_lblKey = nullptr;
+    QLabel *m_lblCounts = nullptr;
+    QLabel *m_lblLimits = nullptr;
+    QLabel *m_lblOver = nullptr;
+};

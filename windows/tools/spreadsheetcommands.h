@@ -1,0 +1,20 @@
+#pragma once
+
+#include "records/spreadsheet.h"
+
+class frmSelect;
+
+// File > Export... and File > Import...: the editor's records to and from a
+// CSV or TSV file that a spreadsheet program can edit.
+namespace SpreadsheetCommands {
+
+// Asks for a file and writes every record to it; tells the user when it fails.
+void ExportRecords(frmSelect *editor);
+// Asks for a file, tells what an import would change and refuse, and on Yes
+// gives the records their new texts.
+void ImportRecords(frmSelect *editor);
+// The import's one step on the editor's undo stack: every change of the plan,
+// then both lists redrawn.
+void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan);
+
+} // namespace SpreadsheetCommands
