@@ -1,5 +1,6 @@
 #include "windows/forms/frmaddnode.h"
 
+#include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -13,15 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-// Situation words by option index, top to bottom.
-const QString situationWords[] = {
-    u"RANDOM"_qs, u"GREET"_qs, u"QUEST"_qs, u"JOIN"_qs, u"ATTACK"_qs, u"DIE"_qs,
-};
-
-} // namespace
 
 frmAddnode::frmAddnode()
 {
@@ -66,13 +58,13 @@ void frmAddnode::cmdAddit_Click()
     editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
 
     QString situation;
-    for (int index = 0; index < int(std::size(situationWords)); ++index) {
+    for (int index = 0; index < int(records::SituationWords.size()); ++index) {
         if (Option1(index)->isChecked()) {
-            situation = situationWords[index];
+            situation = records::SituationWords[std::size_t(index)].toString();
             break;
         }
     }
-    const QString windowed = m_chkWindowed->isChecked() ? u"W"_qs : u"F"_qs;
+    const QString windowed = records::WindowedMarkerFor(m_chkWindowed->isChecked());
     const QString prefix = editor->lblPrefix()->text();
 
     // The batch is one step that Undo takes back; the step adds the nodes and

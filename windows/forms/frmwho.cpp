@@ -1,5 +1,6 @@
 #include "windows/forms/frmwho.h"
 
+#include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -12,13 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-// Encounter words by option index, top to bottom.
-const QString encounterWords[] = {u"GOOD"_qs, u"BAD"_qs, u"NEUTRAL"_qs};
-
-} // namespace
 
 frmWho::frmWho()
 {
@@ -50,7 +44,7 @@ QRadioButton *frmWho::Option1(int index) const
 
 void frmWho::cmdDone_Click()
 {
-    const QString boss = m_chkBoss->isChecked() ? u"_BOSS"_qs : QString();
+    const QString boss = m_chkBoss->isChecked() ? records::BossSuffix.toString() : QString();
     Forms::addnode()->lblBoss()->setText(boss);
     Forms::editor()->lblBoss()->setText(boss);
 
@@ -58,10 +52,11 @@ void frmWho::cmdDone_Click()
     Forms::addnode()->lblName()->setText(name);
     Forms::editor()->lblName()->setText(name);
 
-    for (int index = 0; index < int(std::size(encounterWords)); ++index) {
+    for (int index = 0; index < int(records::EncounterWords.size()); ++index) {
         if (Option1(index)->isChecked()) {
-            Forms::addnode()->lblEnc()->setText(encounterWords[index]);
-            Forms::editor()->lblEnc()->setText(encounterWords[index]);
+            const QString encounter = records::EncounterWords[std::size_t(index)].toString();
+            Forms::addnode()->lblEnc()->setText(encounter);
+            Forms::editor()->lblEnc()->setText(encounter);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "windows/services/recovery.h"
 
+#include "records/nodekeys.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr int SituationCount = 6;
+constexpr int SituationCount = int(records::SituationWords.size());
 const QString JournalPattern = u"journal-*.journal"_qs;
 const QString LockSuffix = u".lock"_qs;
 
