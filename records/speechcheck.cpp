@@ -2,6 +2,7 @@
 
 #include "records/nodekeys.h"
 #include "records/speechfile.h"
+#include "records/spelling.h"
 #include "records/windows1252.h"
 
 #include <QFile>
@@ -117,11 +118,15 @@ QString quoted(QStringView text)
 
 } // namespace
 
-QStringList TextProblems(QStringView text, const BoxLimits &limits)
+QStringList TextProblems(QStringView text, const BoxLimits &limits, const SpellChecker *spelling)
 {
     QStringList problems;
     if (text == EmptyNodeText) {
         problems << u"the text is still \"EMPTY\""_qs;
+        return problems;
+    }
+    if (text.isEmpty()) {
+        problems << u"the text is empty"_qs;
         return problems;
     }
     for (qsizetype i = text.indexOf(u'\\'); i >= 0; i = text.indexOf(u'\\', i + 2)) {
@@ -132,6 +137,8 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
     }
     if (text.contains(u"/n"))
         problems << u"\"/n\" where the line-break marker %1 was meant?"_qs.arg(quoted(LineBreakMarker));
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        problems << u"a typed line break where the line-break marker %1 was meant?"_qs.arg(quoted(LineBreakMarker));
     if (text.startsWith(u' '))
         problems << u"the text begins with a space"_qs;
     if (text.endsWith(u' '))
@@ -148,10 +155,22 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
         if (verdict.tooManyLines)
             problems << u"%1 lines are more than the box's %2"_qs.arg(measure.lines).arg(limits.linesPerBox);
     }
+    if (spelling) {
+        QStringList words;
+        for (const Misspelling &misspelt : spelling->misspellings(text)) {
+            const QString word = quoted(misspelt.word);
+            if (!words.contains(word))
+                words << word;
+        }
+        if (!words.isEmpty())
+            problems << (words.size() == 1 ? u"a misspelt word? %1"_qs : u"misspelt words? %1"_qs)
+                                .arg(words.join(u", "_qs));
+    }
     return problems;
 }
 
-FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits)
+FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits,
+                           const SpellChecker *spelling)
 {
     QString whole(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
@@ -184,7 +203,7 @@ FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const B
             add(u"the key appears more than once (first on line %1)"_qs.arg(*seen));
         else
             firstLine.insert(record.key, record.line);
-        for (const QString &problem : TextProblems(record.text, limits))
+        for (const QString &problem : TextProblems(record.text, limits, spelling))
             add(problem);
     }
     addStrayBefore(std::numeric_limits<int>::max());
@@ -196,7 +215,7 @@ FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const B
     return check;
 }
 
-FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits)
+FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const SpellChecker *spelling)
 {
     FileCheck unreadable;
     unreadable.readable = false;
@@ -224,17 +243,18 @@ FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits)
         unreadable.reason = tooLarge;
         return unreadable;
     }
-    return CheckSpeechBytes(bytes, path, limits);
+    return CheckSpeechBytes(bytes, path, limits, spelling);
 }
 
-std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits)
+std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits,
+                                     const SpellChecker *spelling)
 {
     std::vector<CheckProblem> problems;
     int line = 1;
     for (int position = 0; position < store.Count(); ++position) {
         const QString &key = store.keyAt(position);
         const QString &text = store.itemAt(position);
-        for (const QString &problem : TextProblems(text, limits))
+        for (const QString &problem : TextProblems(text, limits, spelling))
             problems.push_back({QString(), line, key, problem});
         // The writer ends each record with CR LF; a reader counts lines at line feeds.
         line += int(key.count(u'\n') + text.count(u'\n')) + 1;
@@ -242,13 +262,14 @@ std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLim
     return problems;
 }
 
-int RunSpeechCheck(const QStringList &paths, const BoxLimits &limits, QTextStream &out)
+int RunSpeechCheck(const QStringList &paths, const BoxLimits &limits, QTextStream &out,
+                   const SpellChecker *spelling)
 {
     int problems = 0;
     int unreadable = 0;
     int withProblems = 0;
     for (const QString &path : paths) {
-        const FileCheck check = CheckSpeechFile(path, limits);
+        const FileCheck check = CheckSpeechFile(path, limits, spelling);
         if (!check.readable) {
             out << path << ": cannot be read: " << check.reason << '\n';
             ++unreadable;
