@@ -27,6 +27,7 @@ private slots:
     void noDictionary();
     void installedLanguages();
     void suggestions();
+    void eightBitDictionary();
     void checkNamesTheWords();
     void defaultDictionary();
 
@@ -218,6 +219,22 @@ void TestSpelling::suggestions()
     openFixture(checker);
     QVERIFY(checker.suggestions(u"wrold").contains(u"world"_qs));
     QVERIFY(checker.suggestions(u"Nroth").contains(u"North"_qs));
+}
+
+void TestSpelling::eightBitDictionary()
+{
+    // Words reach a dictionary in its own code page, and come back from it.
+    writeFile(u"latin.aff"_qs, "SET ISO8859-1\nTRY esianrtolcdugmphbyfvkw\xE9\n");
+    writeFile(u"latin.dic"_qs, "2\ncaf\xE9\nna\xEFve\n");
+    SpellChecker checker;
+    QCOMPARE(checker.openDictionary(u"latin"_qs, m_dir.path()), SpellChecker::OpenResult::Opened);
+    QVERIFY(checker.misspellings(u"Café naïve").empty());
+    QCOMPARE(checker.misspellings(u"cafe Боб").size(), std::size_t(2));
+    QVERIFY(checker.suggestions(u"cafe").contains(u"café"_qs));
+    // A word the code page cannot hold is known once the word list has it.
+    QCOMPARE(checker.useWordList(writeFile(u"slavic.txt"_qs, "\xD0\x91\xD0\xBE\xD0\xB1\n")),
+             SpellChecker::WordListResult::Read);
+    QVERIFY(checker.misspellings(u"café Боб").empty());
 }
 
 void TestSpelling::checkNamesTheWords()
