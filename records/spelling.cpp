@@ -134,7 +134,7 @@ struct SpellChecker::Private
     QByteArray encoding;
     QString wordListPath;
     QStringList words;
-    QSet<QString> wordSet; // for words the dictionary's code page cannot hold
+    QSet<QString> wordSet; // the word list again: found here when the dictionary's code page cannot hold one
     mutable std::string buffer;
 
     // The word in the dictionary's code page; false when it cannot hold it.
