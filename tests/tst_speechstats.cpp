@@ -47,6 +47,9 @@ void TestSpeechStats::measure_data()
     QTest::newRow("backslash at the end") << u"a\\"_qs << 1 << 2 << 2 << 1;
     QTest::newRow("slash n is no marker") << u"a/nb"_qs << 1 << 4 << 4 << 1;
     QTest::newRow("blanks and tabs") << u"  a\t b  "_qs << 1 << 8 << 8 << 2;
+    QTest::newRow("longer than a counting block") << u"ab "_qs.repeated(30000) << 1 << 90000 << 90000 << 30000;
+    QTest::newRow("break far into a long text") << u"ab "_qs.repeated(30000) + u"\\nc"_qs << 2 << 90001 << 90000
+                                                 << 30001;
 }
 
 void TestSpeechStats::measure()
