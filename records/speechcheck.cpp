@@ -227,6 +227,17 @@ FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits)
     return CheckSpeechBytes(bytes, path, limits);
 }
 
+namespace {
+
+// The lines a record takes in a saved file: the writer ends each record with
+// CR LF, and a reader counts lines at line feeds.
+int savedLines(const QString &key, const QString &text)
+{
+    return int(key.count(u'\n') + text.count(u'\n')) + 1;
+}
+
+} // namespace
+
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits)
 {
     std::vector<CheckProblem> problems;
@@ -236,10 +247,86 @@ std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLim
         const QString &text = store.itemAt(position);
         for (const QString &problem : TextProblems(text, limits))
             problems.push_back({QString(), line, key, problem});
-        // The writer ends each record with CR LF; a reader counts lines at line feeds.
-        line += int(key.count(u'\n') + text.count(u'\n')) + 1;
+        line += savedLines(key, text);
     }
     return problems;
+}
+
+void LiveStoreCheck::reset(const SpeechDictionary &store, const BoxLimits &limits)
+{
+    m_limits = limits;
+    m_problems.clear();
+    m_lines.clear();
+    inserted(store, 0, store.Count() - 1);
+}
+
+void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
+{
+    const QString &text = store.itemAt(row);
+    QStringList &problems = m_problems[std::size_t(row)];
+    QStringList found = TextProblems(text, m_limits);
+    m_problemSums.add(row, int(found.size() - problems.size()));
+    problems = std::move(found);
+    int &lines = m_lines[std::size_t(row)];
+    const int now = savedLines(store.keyAt(row), text);
+    m_lineSums.add(row, now - lines);
+    lines = now;
+}
+
+void LiveStoreCheck::inserted(const SpeechDictionary &store, int first, int last)
+{
+    if (last < first) {
+        sum();
+        return;
+    }
+    const auto count = std::size_t(last - first + 1);
+    m_problems.insert(m_problems.begin() + first, count, QStringList());
+    m_lines.insert(m_lines.begin() + first, count, 0);
+    for (int row = first; row <= last; ++row) {
+        const QString &text = store.itemAt(row);
+        m_problems[std::size_t(row)] = TextProblems(text, m_limits);
+        m_lines[std::size_t(row)] = savedLines(store.keyAt(row), text);
+    }
+    sum();
+}
+
+void LiveStoreCheck::removed(int first, int last)
+{
+    if (last < first)
+        return;
+    m_problems.erase(m_problems.begin() + first, m_problems.begin() + last + 1);
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+    sum();
+}
+
+// Rows that come or go move every later row: the sums are laid out again.
+void LiveStoreCheck::sum()
+{
+    std::vector<int> counts(m_problems.size());
+    for (std::size_t row = 0; row < counts.size(); ++row)
+        counts[row] = int(m_problems[row].size());
+    m_problemSums.assign(counts);
+    m_lineSums.assign(m_lines);
+}
+
+CheckProblem LiveStoreCheck::problem(const SpeechDictionary &store, int index) const
+{
+    const int row = rowOfProblem(index);
+    return {QString(), lineOf(row), store.keyAt(row),
+            m_problems[std::size_t(row)][index - firstProblemOf(row)]};
+}
+
+std::vector<CheckProblem> LiveStoreCheck::problems(const SpeechDictionary &store) const
+{
+    std::vector<CheckProblem> all;
+    all.reserve(std::size_t(problemCount()));
+    int line = 1;
+    for (std::size_t row = 0; row < m_problems.size(); ++row) {
+        for (const QString &problem : m_problems[row])
+            all.push_back({QString(), line, store.keyAt(int(row)), problem});
+        line += m_lines[row];
+    }
+    return all;
 }
 
 int RunSpeechCheck(const QStringList &paths, const BoxLimits &limits, QTextStream &out)

@@ -2,6 +2,7 @@
 // cannot be read, and the exit code and summary of a run over several files.
 
 #include "records/speechcheck.h"
+#include "storechanges.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ using namespace records;
 using Found = QList<QStringList>; // line, key, problem
 
 Q_DECLARE_METATYPE(Found)
+Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechCheck : public QObject
 {
@@ -23,6 +25,8 @@ private slots:
     void problems();
     void limitsWhenGiven();
     void storeLinesAsSaved();
+    void liveFollowsStore_data();
+    void liveFollowsStore();
     void run_data();
     void run();
 
@@ -125,6 +129,60 @@ void TestSpeechCheck::storeLinesAsSaved()
     QCOMPARE(problems[0].line, 3);
     QCOMPARE(problems[1].key, u"D"_qs);
     QCOMPARE(problems[1].line, 5);
+}
+
+void TestSpeechCheck::liveFollowsStore_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<BoxLimits>("limits");
+
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
+        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
+    }
+}
+
+// Random changes, each told as its row signal: after every one the kept
+// problems are those of checking the store again, and each problem is found
+// by its number as a view asks for it.
+void TestSpeechCheck::liveFollowsStore()
+{
+    QFETCH(quint32, seed);
+    QFETCH(BoxLimits, limits);
+    SpeechDictionary store;
+    LiveStoreCheck live;
+    live.reset(store, limits);
+    StoreChanger changer(seed);
+    for (int step = 0; step < 400; ++step) {
+        StoreChange told;
+        changer.change(store, [&](const StoreChange &change) {
+            told = change;
+            switch (change.kind) {
+            case StoreChange::Reset:
+                live.reset(store, limits);
+                break;
+            case StoreChange::TextChanged:
+                live.textChanged(store, change.first);
+                break;
+            case StoreChange::Inserted:
+                live.inserted(store, change.first, change.last);
+                break;
+            case StoreChange::Removed:
+                live.removed(change.first, change.last);
+                break;
+            }
+        });
+        const QString where = u"step %1: %2"_qs.arg(step).arg(told.what);
+        const std::vector<CheckProblem> checked = CheckStore(store, limits);
+        QCOMPARE(live.records(), store.Count());
+        QVERIFY2(live.problems(store) == checked, qPrintable(where));
+        QCOMPARE(live.problemCount(), int(checked.size()));
+        for (int index = 0; index < live.problemCount(); ++index) {
+            const int row = live.rowOfProblem(index);
+            QVERIFY2(live.firstProblemOf(row) <= index && index < live.firstProblemOf(row + 1), qPrintable(where));
+            QVERIFY2(live.problem(store, index) == checked[std::size_t(index)], qPrintable(where));
+        }
+    }
 }
 
 void TestSpeechCheck::run_data()

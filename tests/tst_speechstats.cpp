@@ -4,12 +4,14 @@
 #include "records/nodekeys.h"
 #include "records/speechstats.h"
 #include "records/textmeasure.h"
+#include "storechanges.h"
 
 #include <QTest>
 
 using namespace records;
 
 Q_DECLARE_METATYPE(records::SpeechCounts)
+Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechStats : public QObject
 {
@@ -26,6 +28,8 @@ private slots:
     void generatedKeysParse();
     void statsOfFixture();
     void statsCountOverLimits();
+    void liveFollowsStore_data();
+    void liveFollowsStore();
 };
 
 void TestSpeechStats::measure_data()
@@ -213,6 +217,52 @@ void TestSpeechStats::statsCountOverLimits()
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).total.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).characters[0].counts.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{0, 3}).total.overLimits, 0);
+}
+
+void TestSpeechStats::liveFollowsStore_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<BoxLimits>("limits");
+
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
+        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
+    }
+}
+
+// Random changes, each told as its row signal: after every one the kept
+// statistics are those of counting the store again.
+void TestSpeechStats::liveFollowsStore()
+{
+    QFETCH(quint32, seed);
+    QFETCH(BoxLimits, limits);
+    SpeechDictionary store;
+    LiveSpeechStats live;
+    live.reset(store, limits);
+    StoreChanger changer(seed);
+    for (int step = 0; step < 400; ++step) {
+        StoreChange told;
+        changer.change(store, [&](const StoreChange &change) {
+            told = change;
+            switch (change.kind) {
+            case StoreChange::Reset:
+                live.reset(store, limits);
+                break;
+            case StoreChange::TextChanged:
+                live.textChanged(store, change.first);
+                break;
+            case StoreChange::Inserted:
+                live.inserted(store, change.first, change.last);
+                break;
+            case StoreChange::Removed:
+                live.removed(change.first, change.last);
+                break;
+            }
+        });
+        const SpeechStats counted = ComputeSpeechStats(store, limits);
+        QVERIFY2(live.stats() == counted, qPrintable(u"step %1: %2"_qs.arg(step).arg(told.what)));
+        QVERIFY(live.total() == counted.total);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSpeechStats)
