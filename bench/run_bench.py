@@ -57,6 +57,10 @@ def records_figures(build, env, quick):
         ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
          medians["plainScanStrings"], 1.5),
         ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
+        # Statistics and Check Records kept current by row: what following one
+        # stored text adds to the store itself.
+        ("store one text, stats + check follow (vs store)", medians["storeSetItemLiveStatsCheck"],
+         medians["storeSetItem"], 2.0),
         ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
         # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),

@@ -64,14 +64,15 @@ bool numberEnds(QStringView head)
     return false;
 }
 
-void add(SpeechCounts &to, const SpeechCounts &counts)
+// Adds the counts, or takes them away with a sign of -1.
+void add(SpeechCounts &to, const SpeechCounts &counts, int sign = 1)
 {
-    to.records += counts.records;
-    to.empty += counts.empty;
-    to.filled += counts.filled;
-    to.overLimits += counts.overLimits;
-    to.words += counts.words;
-    to.characters += counts.characters;
+    to.records += sign * counts.records;
+    to.empty += sign * counts.empty;
+    to.filled += sign * counts.filled;
+    to.overLimits += sign * counts.overLimits;
+    to.words += sign * counts.words;
+    to.characters += sign * counts.characters;
 }
 
 } // namespace
@@ -161,32 +162,20 @@ private:
     int m_situation = 0;
 };
 
-// What one text adds to the counts of its record's groups.
-SpeechCounts countText(const QString &text, const BoxLimits &limits, bool judge)
+// Adds one record with this text to `counts`.
+void countText(SpeechCounts &counts, const QString &text, const BoxLimits &limits, bool judge)
 {
-    SpeechCounts counts;
-    counts.records = 1;
+    ++counts.records;
     if (text.size() == EmptyNodeText.size()
         && std::memcmp(text.constData(), EmptyNodeText.data(), sizeof(char16_t) * EmptyNodeText.size()) == 0) {
-        counts.empty = 1;
-        return counts;
+        ++counts.empty;
+        return;
     }
     const TextMeasure measure = MeasureText(text);
-    counts.filled = 1;
-    counts.words = measure.words;
-    counts.characters = measure.characters;
-    counts.overLimits = judge && JudgeLimits(measure, limits).over();
-    return counts;
-}
-
-void subtract(SpeechCounts &from, const SpeechCounts &counts)
-{
-    from.records -= counts.records;
-    from.empty -= counts.empty;
-    from.filled -= counts.filled;
-    from.overLimits -= counts.overLimits;
-    from.words -= counts.words;
-    from.characters -= counts.characters;
+    ++counts.filled;
+    counts.words += measure.words;
+    counts.characters += measure.characters;
+    counts.overLimits += judge && JudgeLimits(measure, limits).over();
 }
 
 std::vector<SpeechStats::Group> situationGroups()
@@ -242,7 +231,7 @@ SpeechStats ComputeSpeechStats(const SpeechDictionary &store, const BoxLimits &l
                 }
             }
         }
-        add(run, countText(store.itemAt(position), limits, judge));
+        countText(run, store.itemAt(position), limits, judge);
     }
     endRun();
     return stats;
@@ -263,21 +252,21 @@ void LiveSpeechStats::reset(const SpeechDictionary &store, const BoxLimits &limi
 
 void LiveSpeechStats::count(const Row &row, int sign)
 {
-    const auto apply = sign > 0 ? add : subtract;
-    apply(m_total, row.counts);
+    add(m_total, row.counts, sign);
     if (row.character < 0) {
-        apply(m_otherKeys, row.counts);
+        add(m_otherKeys, row.counts, sign);
         return;
     }
-    apply(m_characters[std::size_t(row.character)].counts, row.counts);
-    apply(m_situations[std::size_t(row.situation)], row.counts);
+    add(m_characters[std::size_t(row.character)].counts, row.counts, sign);
+    add(m_situations[std::size_t(row.situation)], row.counts, sign);
 }
 
 void LiveSpeechStats::textChanged(const SpeechDictionary &store, int row)
 {
     Row &changed = m_rows[std::size_t(row)];
     count(changed, -1);
-    changed.counts = countText(store.itemAt(row), m_limits, m_limits.any());
+    changed.counts = {};
+    countText(changed.counts, store.itemAt(row), m_limits, m_limits.any());
     count(changed, +1);
 }
 
@@ -306,7 +295,8 @@ void LiveSpeechStats::inserted(const SpeechDictionary &store, int first, int las
                 }
             }
         }
-        row.counts = countText(store.itemAt(position), m_limits, judge);
+        row.counts = {};
+        countText(row.counts, store.itemAt(position), m_limits, judge);
         count(row, +1);
         rows.push_back(row);
     }
