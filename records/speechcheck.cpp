@@ -265,11 +265,13 @@ void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
     const QString &text = store.itemAt(row);
     QStringList &problems = m_problems[std::size_t(row)];
     QStringList found = TextProblems(text, m_limits);
-    m_problemSums.add(row, int(found.size() - problems.size()));
+    if (found.size() != problems.size())
+        m_problemSums.add(row, int(found.size() - problems.size()));
     problems = std::move(found);
     int &lines = m_lines[std::size_t(row)];
     const int now = savedLines(store.keyAt(row), text);
-    m_lineSums.add(row, now - lines);
+    if (now != lines)
+        m_lineSums.add(row, now - lines);
     lines = now;
 }
 

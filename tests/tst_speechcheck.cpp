@@ -25,6 +25,7 @@ private slots:
     void problems();
     void limitsWhenGiven();
     void storeLinesAsSaved();
+    void liveLinesMoveWithTexts();
     void liveFollowsStore_data();
     void liveFollowsStore();
     void run_data();
@@ -129,6 +130,33 @@ void TestSpeechCheck::storeLinesAsSaved()
     QCOMPARE(problems[0].line, 3);
     QCOMPARE(problems[1].key, u"D"_qs);
     QCOMPARE(problems[1].line, 5);
+}
+
+// A text that gains a line feed moves the lines of every later record; a fixed
+// text takes its problems out of the numbering.
+void TestSpeechCheck::liveLinesMoveWithTexts()
+{
+    SpeechDictionary store;
+    store.Add(u"A"_qs, u"EMPTY"_qs);
+    store.Add(u"B"_qs, u"fine"_qs);
+    store.Add(u"C"_qs, u" lead "_qs);
+    LiveStoreCheck live;
+    live.reset(store);
+    QCOMPARE(live.problemCount(), 3);
+    QCOMPARE(live.lineOf(2), 3);
+    QCOMPARE(live.rowOfProblem(1), 2);
+
+    store.SetItem(u"B"_qs, u"two\r\nlines"_qs);
+    live.textChanged(store, 1);
+    QCOMPARE(live.lineOf(2), 4);
+    QCOMPARE(live.problem(store, 2), (CheckProblem{QString(), 4, u"C"_qs, u"the text ends with a space"_qs}));
+
+    store.SetItem(u"A"_qs, u"Hello."_qs);
+    live.textChanged(store, 0);
+    QCOMPARE(live.problemCount(), 2);
+    QCOMPARE(live.firstProblemOf(2), 0);
+    QCOMPARE(live.rowOfProblem(0), 2);
+    QVERIFY(live.problems(store) == CheckStore(store, {}));
 }
 
 void TestSpeechCheck::liveFollowsStore_data()

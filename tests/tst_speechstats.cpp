@@ -28,6 +28,7 @@ private slots:
     void generatedKeysParse();
     void statsOfFixture();
     void statsCountOverLimits();
+    void liveKeepsCharactersInOrderOfFirstRecord();
     void liveFollowsStore_data();
     void liveFollowsStore();
 };
@@ -217,6 +218,39 @@ void TestSpeechStats::statsCountOverLimits()
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).total.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).characters[0].counts.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{0, 3}).total.overLimits, 0);
+}
+
+// A character is listed where its first record is, so removing that record can
+// move it behind another, and removing its last record takes it off the list.
+void TestSpeechStats::liveKeepsCharactersInOrderOfFirstRecord()
+{
+    SpeechDictionary store;
+    store.Add(u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs);
+    store.Add(u"A0_ANNA_DIE__GOOD_W"_qs, u"Bye"_qs);
+    store.Add(u"A1_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs);
+    LiveSpeechStats live;
+    live.reset(store);
+    const auto titles = [&] {
+        QStringList titles;
+        for (const SpeechStats::Group &group : live.stats().characters)
+            titles << group.title;
+        return titles;
+    };
+    QCOMPARE(titles(), (QStringList{u"BOB (BAD)"_qs, u"ANNA (GOOD)"_qs}));
+
+    live.removed(0, 0);
+    store.Remove(u"A0_BOB_GREET__BAD_F"_qs);
+    QCOMPARE(titles(), (QStringList{u"ANNA (GOOD)"_qs, u"BOB (BAD)"_qs}));
+
+    store.Remove(u"A1_BOB_GREET__BAD_F"_qs);
+    live.removed(1, 1);
+    QCOMPARE(titles(), QStringList{u"ANNA (GOOD)"_qs});
+    QCOMPARE(live.total(), (SpeechCounts{1, 0, 1, 0, 1, 3}));
+
+    store.insertAt(0, u"A7_BOB_BOSS_GREET__BAD_F"_qs, u"Ha"_qs);
+    live.inserted(store, 0, 0);
+    QCOMPARE(titles(), (QStringList{u"BOB_BOSS (BAD)"_qs, u"ANNA (GOOD)"_qs}));
+    QVERIFY(live.stats() == ComputeSpeechStats(store));
 }
 
 void TestSpeechStats::liveFollowsStore_data()
