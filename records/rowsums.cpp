@@ -1,14 +1,35 @@
 #include "records/rowsums.h"
 
+#include <algorithm>
+
 namespace records {
 
-void RowSums::assign(const std::vector<int> &values)
+namespace {
+
+std::size_t lowestBit(std::size_t i)
 {
-    m_tree.assign(values.size() + 1, 0);
+    return i & (~i + 1);
+}
+
+} // namespace
+
+void RowSums::assign(const std::vector<int> &values, int from)
+{
     const std::size_t size = values.size();
-    for (std::size_t i = 1; i <= size; ++i) {
-        m_tree[i] += values[i - 1];
-        const std::size_t parent = i + (i & (~i + 1));
+    // A node covers the rows up to its own number, so the nodes up to `from` hold.
+    const std::size_t kept = std::min({std::size_t(std::max(from, 0)), size, m_tree.size() - 1});
+    m_tree.resize(size + 1);
+    for (std::size_t i = kept + 1; i <= size; ++i)
+        m_tree[i] = values[i - 1];
+    // The nodes that hold and belong in a node laid out again are those a sum
+    // up to `kept` visits.
+    for (std::size_t i = kept; i > 0; i -= lowestBit(i)) {
+        const std::size_t parent = i + lowestBit(i);
+        if (parent <= size)
+            m_tree[parent] += m_tree[i];
+    }
+    for (std::size_t i = kept + 1; i <= size; ++i) {
+        const std::size_t parent = i + lowestBit(i);
         if (parent <= size)
             m_tree[parent] += m_tree[i];
     }
@@ -17,14 +38,14 @@ void RowSums::assign(const std::vector<int> &values)
 void RowSums::add(int row, int delta)
 {
     const auto size = m_tree.size();
-    for (auto i = std::size_t(row) + 1; i < size; i += i & (~i + 1))
+    for (auto i = std::size_t(row) + 1; i < size; i += lowestBit(i))
         m_tree[i] += delta;
 }
 
 int RowSums::sumBefore(int row) const
 {
     int sum = 0;
-    for (auto i = std::size_t(row); i > 0; i -= i & (~i + 1))
+    for (auto i = std::size_t(row); i > 0; i -= lowestBit(i))
         sum += m_tree[i];
     return sum;
 }

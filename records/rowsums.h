@@ -11,8 +11,10 @@ namespace records {
 class RowSums final
 {
 public:
-    // Rows 0..values.size()-1 with these numbers; linear time.
-    void assign(const std::vector<int> &values);
+    // Rows 0..values.size()-1 with these numbers, where the rows before `from`
+    // keep theirs (rows came or went at `from`): time linear in the rows from
+    // `from` on.
+    void assign(const std::vector<int> &values, int from = 0);
     void add(int row, int delta);
     // The sum of the numbers of the rows before `row`; sumBefore(rows) is the whole.
     int sumBefore(int row) const;

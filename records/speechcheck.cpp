@@ -256,6 +256,7 @@ void LiveStoreCheck::reset(const SpeechDictionary &store, const BoxLimits &limit
 {
     m_limits = limits;
     m_problems.clear();
+    m_problemCounts.clear();
     m_lines.clear();
     inserted(store, 0, store.Count() - 1);
 }
@@ -264,10 +265,11 @@ void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
 {
     const QString &text = store.itemAt(row);
     QStringList &problems = m_problems[std::size_t(row)];
-    QStringList found = TextProblems(text, m_limits);
-    if (found.size() != problems.size())
-        m_problemSums.add(row, int(found.size() - problems.size()));
-    problems = std::move(found);
+    problems = TextProblems(text, m_limits);
+    int &problemCount = m_problemCounts[std::size_t(row)];
+    if (problems.size() != problemCount)
+        m_problemSums.add(row, int(problems.size()) - problemCount);
+    problemCount = int(problems.size());
     int &lines = m_lines[std::size_t(row)];
     const int now = savedLines(store.keyAt(row), text);
     if (now != lines)
@@ -278,18 +280,21 @@ void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
 void LiveStoreCheck::inserted(const SpeechDictionary &store, int first, int last)
 {
     if (last < first) {
-        sum();
+        sum(0);
         return;
     }
     const auto count = std::size_t(last - first + 1);
     m_problems.insert(m_problems.begin() + first, count, QStringList());
+    m_problemCounts.insert(m_problemCounts.begin() + first, count, 0);
     m_lines.insert(m_lines.begin() + first, count, 0);
     for (int row = first; row <= last; ++row) {
         const QString &text = store.itemAt(row);
-        m_problems[std::size_t(row)] = TextProblems(text, m_limits);
+        QStringList &problems = m_problems[std::size_t(row)];
+        problems = TextProblems(text, m_limits);
+        m_problemCounts[std::size_t(row)] = int(problems.size());
         m_lines[std::size_t(row)] = savedLines(store.keyAt(row), text);
     }
-    sum();
+    sum(first);
 }
 
 void LiveStoreCheck::removed(int first, int last)
@@ -297,18 +302,17 @@ void LiveStoreCheck::removed(int first, int last)
     if (last < first)
         return;
     m_problems.erase(m_problems.begin() + first, m_problems.begin() + last + 1);
+    m_problemCounts.erase(m_problemCounts.begin() + first, m_problemCounts.begin() + last + 1);
     m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
-    sum();
+    sum(first);
 }
 
-// Rows that come or go move every later row: the sums are laid out again.
-void LiveStoreCheck::sum()
+// Rows that come or go at `first` move every later row: the sums from there
+// on are laid out again.
+void LiveStoreCheck::sum(int from)
 {
-    std::vector<int> counts(m_problems.size());
-    for (std::size_t row = 0; row < counts.size(); ++row)
-        counts[row] = int(m_problems[row].size());
-    m_problemSums.assign(counts);
-    m_lineSums.assign(m_lines);
+    m_problemSums.assign(m_problemCounts, from);
+    m_lineSums.assign(m_lines, from);
 }
 
 CheckProblem LiveStoreCheck::problem(const SpeechDictionary &store, int index) const

@@ -87,11 +87,13 @@ public:
     const BoxLimits &limits() const { return m_limits; }
 
 private:
-    void sum();
+    void sum(int from);
 
     BoxLimits m_limits;
-    std::vector<QStringList> m_problems; // per row
-    std::vector<int> m_lines;            // per row: lines the record takes in a saved file
+    // Per row: the problems, how many, and the lines the record takes in a saved file.
+    std::vector<QStringList> m_problems;
+    std::vector<int> m_problemCounts;
+    std::vector<int> m_lines;
     RowSums m_problemSums;
     RowSums m_lineSums;
 };

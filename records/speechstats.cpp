@@ -303,7 +303,8 @@ void LiveSpeechStats::inserted(const SpeechDictionary &store, int first, int las
     const bool atEnd = first == int(m_rows.size());
     m_rows.insert(m_rows.begin() + first, rows.cbegin(), rows.cend());
     if (!atEnd) {
-        orderCharacters();
+        if (firstRecordsMoved(rows, first))
+            orderCharacters();
         return;
     }
     // Rows added at the end come after every character's first record.
@@ -326,8 +327,32 @@ void LiveSpeechStats::removed(int first, int last)
     const auto end = m_rows.begin() + last + 1;
     for (auto row = begin; row != end; ++row)
         count(*row, -1);
+    const bool moved = firstRecordsMoved({begin, end}, first);
     m_rows.erase(begin, end);
-    orderCharacters();
+    if (moved)
+        orderCharacters();
+}
+
+bool LiveSpeechStats::firstRecordsMoved(const std::vector<Row> &rows, int first) const
+{
+    std::vector<int> characters;
+    for (const Row &row : rows) {
+        if (row.character >= 0 && std::find(characters.cbegin(), characters.cend(), row.character) == characters.cend())
+            characters.push_back(row.character);
+    }
+    for (const int character : characters) {
+        if (m_characters[std::size_t(character)].counts.records == 0
+            || std::find(m_order.cbegin(), m_order.cend(), character) == m_order.cend())
+            return true;
+        // Rows of one character mostly stand together, so an earlier record is
+        // usually found at once.
+        bool earlier = false;
+        for (int row = first - 1; row >= 0 && !earlier; --row)
+            earlier = m_rows[std::size_t(row)].character == character;
+        if (!earlier)
+            return true;
+    }
+    return false;
 }
 
 void LiveSpeechStats::orderCharacters()

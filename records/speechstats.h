@@ -105,7 +105,10 @@ private:
     };
 
     void count(const Row &row, int sign);
-    // Characters in order of their first record, after rows came or went.
+    // Whether the rows that came or went at `first` may have moved a
+    // character's first record, or added or taken the last of a character.
+    bool firstRecordsMoved(const std::vector<Row> &rows, int first) const;
+    // Characters in order of their first record.
     void orderCharacters();
 
     BoxLimits m_limits;

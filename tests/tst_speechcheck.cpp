@@ -1,10 +1,12 @@
 // The check of speech files: each problem with its line and key, files that
 // cannot be read, and the exit code and summary of a run over several files.
 
+#include "records/rowsums.h"
 #include "records/speechcheck.h"
 #include "storechanges.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -25,6 +27,7 @@ private slots:
     void problems();
     void limitsWhenGiven();
     void storeLinesAsSaved();
+    void rowSumsFollowRows();
     void liveLinesMoveWithTexts();
     void liveFollowsStore_data();
     void liveFollowsStore();
@@ -130,6 +133,47 @@ void TestSpeechCheck::storeLinesAsSaved()
     QCOMPARE(problems[0].line, 3);
     QCOMPARE(problems[1].key, u"D"_qs);
     QCOMPARE(problems[1].line, 5);
+}
+
+// The running sums that number the problems and lines, against plain sums,
+// while rows come and go anywhere and numbers change.
+void TestSpeechCheck::rowSumsFollowRows()
+{
+    QRandomGenerator random(7);
+    std::vector<int> values;
+    RowSums sums;
+    for (int step = 0; step < 300; ++step) {
+        const int at = int(random.bounded(int(values.size()) + 1));
+        switch (random.bounded(3)) {
+        case 0:
+            values.insert(values.begin() + at, 1 + random.bounded(40), int(random.bounded(3)));
+            sums.assign(values, at);
+            break;
+        case 1:
+            if (at < int(values.size())) {
+                values.erase(values.begin() + at,
+                             values.begin() + std::min(int(values.size()), at + 1 + int(random.bounded(30))));
+                sums.assign(values, at);
+            }
+            break;
+        default:
+            if (at < int(values.size())) {
+                const int now = int(random.bounded(4));
+                sums.add(at, now - values[std::size_t(at)]);
+                values[std::size_t(at)] = now;
+            }
+        }
+        QCOMPARE(sums.rows(), int(values.size()));
+        int before = 0;
+        for (int row = 0; row <= int(values.size()); ++row) {
+            QCOMPARE(sums.sumBefore(row), before);
+            if (row == int(values.size()))
+                break;
+            for (int offset = before; offset < before + values[std::size_t(row)]; ++offset)
+                QCOMPARE(sums.rowAt(offset), row);
+            before += values[std::size_t(row)];
+        }
+    }
 }
 
 // A text that gains a line feed moves the lines of every later record; a fixed
