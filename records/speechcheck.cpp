@@ -264,7 +264,7 @@ void LiveStoreCheck::reset(const SpeechDictionary &store, const BoxLimits &limit
 void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
 {
     const QString &text = store.itemAt(row);
-    QStringList &problems = m_problems[std::size_t(row)];
+    QStringList &problems = m_problems[row];
     problems = TextProblems(text, m_limits);
     int &problemCount = m_problemCounts[std::size_t(row)];
     if (problems.size() != problemCount)
@@ -284,12 +284,12 @@ void LiveStoreCheck::inserted(const SpeechDictionary &store, int first, int last
         return;
     }
     const auto count = std::size_t(last - first + 1);
-    m_problems.insert(m_problems.begin() + first, count, QStringList());
+    m_problems.insert(first, qsizetype(count), QStringList());
     m_problemCounts.insert(m_problemCounts.begin() + first, count, 0);
     m_lines.insert(m_lines.begin() + first, count, 0);
     for (int row = first; row <= last; ++row) {
         const QString &text = store.itemAt(row);
-        QStringList &problems = m_problems[std::size_t(row)];
+        QStringList &problems = m_problems[row];
         problems = TextProblems(text, m_limits);
         m_problemCounts[std::size_t(row)] = int(problems.size());
         m_lines[std::size_t(row)] = savedLines(store.keyAt(row), text);
@@ -301,7 +301,7 @@ void LiveStoreCheck::removed(int first, int last)
 {
     if (last < first)
         return;
-    m_problems.erase(m_problems.begin() + first, m_problems.begin() + last + 1);
+    m_problems.remove(first, last - first + 1);
     m_problemCounts.erase(m_problemCounts.begin() + first, m_problemCounts.begin() + last + 1);
     m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
     sum(first);
@@ -319,7 +319,7 @@ CheckProblem LiveStoreCheck::problem(const SpeechDictionary &store, int index) c
 {
     const int row = rowOfProblem(index);
     return {QString(), lineOf(row), store.keyAt(row),
-            m_problems[std::size_t(row)][index - firstProblemOf(row)]};
+            m_problems[row][index - firstProblemOf(row)]};
 }
 
 std::vector<CheckProblem> LiveStoreCheck::problems(const SpeechDictionary &store) const
@@ -327,10 +327,10 @@ std::vector<CheckProblem> LiveStoreCheck::problems(const SpeechDictionary &store
     std::vector<CheckProblem> all;
     all.reserve(std::size_t(problemCount()));
     int line = 1;
-    for (std::size_t row = 0; row < m_problems.size(); ++row) {
+    for (int row = 0; row < records(); ++row) {
         for (const QString &problem : m_problems[row])
-            all.push_back({QString(), line, store.keyAt(int(row)), problem});
-        line += m_lines[row];
+            all.push_back({QString(), line, store.keyAt(row), problem});
+        line += m_lines[std::size_t(row)];
     }
     return all;
 }

@@ -73,7 +73,7 @@ public:
     int records() const { return int(m_problems.size()); }
     int problemCount() const { return m_problemSums.sumBefore(records()); }
     // The problems of the record at `row`, in TextProblems' order.
-    const QStringList &problemsOf(int row) const { return m_problems[std::size_t(row)]; }
+    const QStringList &problemsOf(int row) const { return m_problems[row]; }
     // Where the record at `row` would start in a saved file, 1-based.
     int lineOf(int row) const { return m_lineSums.sumBefore(row) + 1; }
     // The index of the first problem of the record at `row` (or of the next
@@ -90,8 +90,9 @@ private:
     void sum(int from);
 
     BoxLimits m_limits;
-    // Per row: the problems, how many, and the lines the record takes in a saved file.
-    std::vector<QStringList> m_problems;
+    // Per row: the problems, how many, and the lines the record takes in a
+    // saved file. A QList moves its lists with one memmove when rows go.
+    QList<QStringList> m_problems;
     std::vector<int> m_problemCounts;
     std::vector<int> m_lines;
     RowSums m_problemSums;
