@@ -47,6 +47,8 @@ double secondsBetween(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double>(end - start).count();
 }
 
+const QString typedText = u"Well met, traveller. The road north is closed until the thaw."_qs;
+
 records::SpeechDictionary filledStore()
 {
     records::SpeechDictionary store;
@@ -54,7 +56,7 @@ records::SpeechDictionary filledStore()
                          u"F"_qs, u"A"_qs);
     const QStringList keys = store.Keys();
     for (qsizetype i = 0; i < keys.size(); i += 2)
-        store.SetItem(keys[i], u"Well met, traveller. The road north is closed until the thaw."_qs);
+        store.SetItem(keys[i], typedText);
     return store;
 }
 
@@ -166,6 +168,40 @@ void plainPassOverStrings(benchmark::State &state)
         }
         benchmark::DoNotOptimize(blanks);
     }
+}
+
+// Storing a text in the middle record and putting "EMPTY" back, turn about: a
+// text typed into a new node, then undone.
+void storeSetItem(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    const QString key = store.keyAt(store.Count() / 2);
+    const QString texts[] = {typedText, records::EmptyNodeText.toString()};
+    unsigned turn = 0;
+    for (auto _ : state)
+        store.SetItem(key, texts[++turn % 2]);
+    benchmark::DoNotOptimize(store.revision());
+}
+
+// The same stores with the statistics and the check following them by row,
+// as their windows do: what keeping both current adds to a store.
+void storeSetItemLiveStatsCheck(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    records::LiveSpeechStats stats;
+    stats.reset(store);
+    records::LiveStoreCheck check;
+    check.reset(store);
+    const int row = store.Count() / 2;
+    const QString key = store.keyAt(row);
+    const QString texts[] = {typedText, records::EmptyNodeText.toString()};
+    unsigned turn = 0;
+    for (auto _ : state) {
+        store.SetItem(key, texts[++turn % 2]);
+        stats.textChanged(store, row);
+        check.textChanged(store, row);
+    }
+    benchmark::DoNotOptimize(stats.total().words + check.problemCount());
 }
 
 // A saved store, as the editor opens it.
@@ -452,6 +488,8 @@ BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainScanStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainPassOverStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(storeSetItemLiveStatsCheck)->Unit(benchmark::kNanosecond);
+BENCHMARK(storeSetItem)->Unit(benchmark::kNanosecond);
 BENCHMARK(storeRemoveMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(vectorEraseMiddle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);

@@ -62,6 +62,10 @@ def records_figures(build, env, quick):
          medians["plainReplaceTexts"], 2.0),
         ("spelling pass (vs bare Hunspell)", medians["storeSpellingPass"],
          medians["hunspellSameWords"], 1.3),
+        # Statistics and Check Records kept current by row: what following one
+        # stored text adds to the store itself.
+        ("store one text, stats + check follow (vs store)", medians["storeSetItemLiveStatsCheck"],
+         medians["storeSetItem"], 2.0),
         ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
         # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),

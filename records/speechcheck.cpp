@@ -139,6 +139,17 @@ FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const Pr
     return checker.result(ReadSpeechFile(path, checker));
 }
 
+namespace {
+
+// The lines a record takes in a saved file: the writer ends each record with
+// CR LF, and a reader counts lines at line feeds.
+int savedLines(const QString &key, const QString &text)
+{
+    return int(key.count(u'\n') + text.count(u'\n')) + 1;
+}
+
+} // namespace
+
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits,
                                      const SpellChecker *spelling)
 {
@@ -149,10 +160,94 @@ std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLim
         const QString &text = store.itemAt(position);
         for (const QString &problem : TextProblems(text, limits, spelling))
             problems.push_back({QString(), line, key, problem});
-        // The writer ends each record with CR LF; a reader counts lines at line feeds.
-        line += int(key.count(u'\n') + text.count(u'\n')) + 1;
+        line += savedLines(key, text);
     }
     return problems;
+}
+
+void LiveStoreCheck::reset(const SpeechDictionary &store, const BoxLimits &limits,
+                           const SpellChecker *spelling)
+{
+    m_limits = limits;
+    m_spelling = spelling;
+    m_problems.clear();
+    m_problemCounts.clear();
+    m_lines.clear();
+    inserted(store, 0, store.Count() - 1);
+}
+
+void LiveStoreCheck::textChanged(const SpeechDictionary &store, int row)
+{
+    const QString &text = store.itemAt(row);
+    QStringList &problems = m_problems[row];
+    problems = TextProblems(text, m_limits, m_spelling);
+    int &problemCount = m_problemCounts[std::size_t(row)];
+    if (problems.size() != problemCount)
+        m_problemSums.add(row, int(problems.size()) - problemCount);
+    problemCount = int(problems.size());
+    int &lines = m_lines[std::size_t(row)];
+    const int now = savedLines(store.keyAt(row), text);
+    if (now != lines)
+        m_lineSums.add(row, now - lines);
+    lines = now;
+}
+
+void LiveStoreCheck::inserted(const SpeechDictionary &store, int first, int last)
+{
+    if (last < first) {
+        sum(0);
+        return;
+    }
+    const auto count = std::size_t(last - first + 1);
+    m_problems.insert(first, qsizetype(count), QStringList());
+    m_problemCounts.insert(m_problemCounts.begin() + first, count, 0);
+    m_lines.insert(m_lines.begin() + first, count, 0);
+    for (int row = first; row <= last; ++row) {
+        const QString &text = store.itemAt(row);
+        QStringList &problems = m_problems[row];
+        problems = TextProblems(text, m_limits, m_spelling);
+        m_problemCounts[std::size_t(row)] = int(problems.size());
+        m_lines[std::size_t(row)] = savedLines(store.keyAt(row), text);
+    }
+    sum(first);
+}
+
+void LiveStoreCheck::removed(int first, int last)
+{
+    if (last < first)
+        return;
+    m_problems.remove(first, last - first + 1);
+    m_problemCounts.erase(m_problemCounts.begin() + first, m_problemCounts.begin() + last + 1);
+    m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
+    sum(first);
+}
+
+// Rows that come or go at `first` move every later row: the sums from there
+// on are laid out again.
+void LiveStoreCheck::sum(int from)
+{
+    m_problemSums.assign(m_problemCounts, from);
+    m_lineSums.assign(m_lines, from);
+}
+
+CheckProblem LiveStoreCheck::problem(const SpeechDictionary &store, int index) const
+{
+    const int row = rowOfProblem(index);
+    return {QString(), lineOf(row), store.keyAt(row),
+            m_problems[row][index - firstProblemOf(row)]};
+}
+
+std::vector<CheckProblem> LiveStoreCheck::problems(const SpeechDictionary &store) const
+{
+    std::vector<CheckProblem> all;
+    all.reserve(std::size_t(problemCount()));
+    int line = 1;
+    for (int row = 0; row < records(); ++row) {
+        for (const QString &problem : m_problems[row])
+            all.push_back({QString(), line, store.keyAt(row), problem});
+        line += m_lines[std::size_t(row)];
+    }
+    return all;
 }
 
 } // namespace records

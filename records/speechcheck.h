@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/rowsums.h"
 #include "records/speechdictionary.h"
 #include "records/textmeasure.h"
 
@@ -54,5 +55,59 @@ FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const Pr
 // each record would start in that file.
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits,
                                      const SpellChecker *spelling = nullptr);
+
+// The check of a store kept current while it changes: built once, then told
+// of each change by row, as the store's owner signals it; only the changed
+// records are checked again. The problems are those of CheckStore, in its
+// order, numbered from 0: a record's problems follow those of the records
+// before it. A view can show problem `index` by asking which record holds it,
+// without building the whole list.
+//
+// Rows are positions in the store; first..last is inclusive, as in Qt's row
+// signals. reset, textChanged and inserted read the store as it is after the
+// change. removed reads no record, so it may come before the rows leave the
+// store or after.
+class LiveStoreCheck final
+{
+public:
+    LiveStoreCheck() = default;
+    Q_DISABLE_COPY_MOVE(LiveStoreCheck)
+
+    // Checks every record again: the first build, all records replaced, new limits.
+    void reset(const SpeechDictionary &store, const BoxLimits &limits = {},
+               const SpellChecker *spelling = nullptr);
+    void textChanged(const SpeechDictionary &store, int row);
+    void inserted(const SpeechDictionary &store, int first, int last);
+    void removed(int first, int last);
+
+    int records() const { return int(m_problems.size()); }
+    int problemCount() const { return m_problemSums.sumBefore(records()); }
+    // The problems of the record at `row`, in TextProblems' order.
+    const QStringList &problemsOf(int row) const { return m_problems[row]; }
+    // Where the record at `row` would start in a saved file, 1-based.
+    int lineOf(int row) const { return m_lineSums.sumBefore(row) + 1; }
+    // The index of the first problem of the record at `row` (or of the next
+    // record's first, when it has none).
+    int firstProblemOf(int row) const { return m_problemSums.sumBefore(row); }
+    // The row of the record that holds problem `index`.
+    int rowOfProblem(int index) const { return m_problemSums.rowAt(index); }
+    CheckProblem problem(const SpeechDictionary &store, int index) const;
+    // Equal to CheckStore over the store.
+    std::vector<CheckProblem> problems(const SpeechDictionary &store) const;
+    const BoxLimits &limits() const { return m_limits; }
+
+private:
+    void sum(int from);
+
+    BoxLimits m_limits;
+    const SpellChecker *m_spelling = nullptr;
+    // Per row: the problems, how many, and the lines the record takes in a
+    // saved file. A QList moves its lists with one memmove when rows go.
+    QList<QStringList> m_problems;
+    std::vector<int> m_problemCounts;
+    std::vector<int> m_lines;
+    RowSums m_problemSums;
+    RowSums m_lineSums;
+};
 
 } // namespace records

@@ -1,5 +1,7 @@
 #include "records/textmeasure.h"
 
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -25,15 +27,23 @@ TextMeasure MeasureText(QStringView text)
 
     // Most texts are one line: then only the words need counting, a word
     // starting wherever a character that is no blank follows a blank. Kept free
-    // of branches, so that the compiler can run it over many characters at once.
-    qsizetype breaks = 0;
+    // of branches and counted in 16-bit blocks, so that the compiler runs it
+    // over eight characters at once instead of widening every count to 64 bits.
+    constexpr qsizetype Block = 0x7fff;
+    qsizetype breaks = size > 0 && (s[0] == u'\\' || s[0] == u'\r' || s[0] == u'\n');
     qsizetype starts = size > 0 && s[0] != u' ' && s[0] != u'\t';
-    breaks += size > 0 && (s[0] == u'\\' || s[0] == u'\r' || s[0] == u'\n');
-    for (qsizetype i = 1; i < size; ++i) {
-        const char16_t c = s[i];
-        const char16_t before = s[i - 1];
-        breaks += (c == u'\\') | (c == u'\r') | (c == u'\n');
-        starts += (c != u' ') & (c != u'\t') & ((before == u' ') | (before == u'\t'));
+    for (qsizetype from = 1; from < size; from += Block) {
+        const qsizetype to = std::min(size, from + Block);
+        quint16 blockBreaks = 0;
+        quint16 blockStarts = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = s[i];
+            const char16_t before = s[i - 1];
+            blockBreaks += (c == u'\\') | (c == u'\r') | (c == u'\n');
+            blockStarts += (c != u' ') & (c != u'\t') & ((before == u' ') | (before == u'\t'));
+        }
+        breaks += blockBreaks;
+        starts += blockStarts;
     }
     if (breaks == 0) {
         measure.characters = int(size);

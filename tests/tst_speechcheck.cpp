@@ -1,8 +1,11 @@
 // The check of speech files: each problem with its line and key, and the
 // check of the store as it would be saved.
 
+#include "records/rowsums.h"
 #include "records/speechcheck.h"
+#include "storechanges.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace records;
@@ -10,6 +13,7 @@ using namespace records;
 using Found = QList<QStringList>; // line, key, problem
 
 Q_DECLARE_METATYPE(Found)
+Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechCheck : public QObject
 {
@@ -20,6 +24,10 @@ private slots:
     void problems();
     void limitsWhenGiven();
     void storeLinesAsSaved();
+    void rowSumsFollowRows();
+    void liveLinesMoveWithTexts();
+    void liveFollowsStore_data();
+    void liveFollowsStore();
 };
 
 namespace {
@@ -142,6 +150,128 @@ void TestSpeechCheck::storeLinesAsSaved()
     QCOMPARE(problems[2].key, u"D"_qs);
     QCOMPARE(problems[2].line, 5);
     QCOMPARE(problems[3], (CheckProblem{QString(), 6, u"E"_qs, u"the text is empty"_qs}));
+}
+
+// The running sums that number the problems and lines, against plain sums,
+// while rows come and go anywhere and numbers change.
+void TestSpeechCheck::rowSumsFollowRows()
+{
+    QRandomGenerator random(7);
+    std::vector<int> values;
+    RowSums sums;
+    for (int step = 0; step < 300; ++step) {
+        const int at = int(random.bounded(int(values.size()) + 1));
+        switch (random.bounded(3)) {
+        case 0:
+            values.insert(values.begin() + at, 1 + random.bounded(40), int(random.bounded(3)));
+            sums.assign(values, at);
+            break;
+        case 1:
+            if (at < int(values.size())) {
+                values.erase(values.begin() + at,
+                             values.begin() + std::min(int(values.size()), at + 1 + int(random.bounded(30))));
+                sums.assign(values, at);
+            }
+            break;
+        default:
+            if (at < int(values.size())) {
+                const int now = int(random.bounded(4));
+                sums.add(at, now - values[std::size_t(at)]);
+                values[std::size_t(at)] = now;
+            }
+        }
+        QCOMPARE(sums.rows(), int(values.size()));
+        int before = 0;
+        for (int row = 0; row <= int(values.size()); ++row) {
+            QCOMPARE(sums.sumBefore(row), before);
+            if (row == int(values.size()))
+                break;
+            for (int offset = before; offset < before + values[std::size_t(row)]; ++offset)
+                QCOMPARE(sums.rowAt(offset), row);
+            before += values[std::size_t(row)];
+        }
+    }
+}
+
+// A text that gains a line feed moves the lines of every later record; a fixed
+// text takes its problems out of the numbering.
+void TestSpeechCheck::liveLinesMoveWithTexts()
+{
+    SpeechDictionary store;
+    store.Add(u"A"_qs, u"EMPTY"_qs);
+    store.Add(u"B"_qs, u"fine"_qs);
+    store.Add(u"C"_qs, u" lead "_qs);
+    LiveStoreCheck live;
+    live.reset(store);
+    QCOMPARE(live.problemCount(), 3);
+    QCOMPARE(live.lineOf(2), 3);
+    QCOMPARE(live.rowOfProblem(1), 2);
+
+    store.SetItem(u"B"_qs, u"two\r\nlines"_qs);
+    live.textChanged(store, 1);
+    QCOMPARE(live.lineOf(2), 4);
+    QCOMPARE(live.problem(store, 2), (CheckProblem{QString(), 4, u"C"_qs, u"the text ends with a space"_qs}));
+
+    store.SetItem(u"A"_qs, u"Hello."_qs);
+    live.textChanged(store, 0);
+    QCOMPARE(live.problemCount(), 2);
+    QCOMPARE(live.firstProblemOf(2), 0);
+    QCOMPARE(live.rowOfProblem(0), 2);
+    QVERIFY(live.problems(store) == CheckStore(store, {}));
+}
+
+void TestSpeechCheck::liveFollowsStore_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<BoxLimits>("limits");
+
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
+        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
+    }
+}
+
+// Random changes, each told as its row signal: after every one the kept
+// problems are those of checking the store again, and each problem is found
+// by its number as a view asks for it.
+void TestSpeechCheck::liveFollowsStore()
+{
+    QFETCH(quint32, seed);
+    QFETCH(BoxLimits, limits);
+    SpeechDictionary store;
+    LiveStoreCheck live;
+    live.reset(store, limits);
+    StoreChanger changer(seed);
+    for (int step = 0; step < 400; ++step) {
+        StoreChange told;
+        changer.change(store, [&](const StoreChange &change) {
+            told = change;
+            switch (change.kind) {
+            case StoreChange::Reset:
+                live.reset(store, limits);
+                break;
+            case StoreChange::TextChanged:
+                live.textChanged(store, change.first);
+                break;
+            case StoreChange::Inserted:
+                live.inserted(store, change.first, change.last);
+                break;
+            case StoreChange::Removed:
+                live.removed(change.first, change.last);
+                break;
+            }
+        });
+        const QString where = u"step %1: %2"_qs.arg(step).arg(told.what);
+        const std::vector<CheckProblem> checked = CheckStore(store, limits);
+        QCOMPARE(live.records(), store.Count());
+        QVERIFY2(live.problems(store) == checked, qPrintable(where));
+        QCOMPARE(live.problemCount(), int(checked.size()));
+        for (int index = 0; index < live.problemCount(); ++index) {
+            const int row = live.rowOfProblem(index);
+            QVERIFY2(live.firstProblemOf(row) <= index && index < live.firstProblemOf(row + 1), qPrintable(where));
+            QVERIFY2(live.problem(store, index) == checked[std::size_t(index)], qPrintable(where));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSpeechCheck)

@@ -4,12 +4,14 @@
 #include "records/nodekeys.h"
 #include "records/speechstats.h"
 #include "records/textmeasure.h"
+#include "storechanges.h"
 
 #include <QTest>
 
 using namespace records;
 
 Q_DECLARE_METATYPE(records::SpeechCounts)
+Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechStats : public QObject
 {
@@ -26,6 +28,9 @@ private slots:
     void generatedKeysParse();
     void statsOfFixture();
     void statsCountOverLimits();
+    void liveKeepsCharactersInOrderOfFirstRecord();
+    void liveFollowsStore_data();
+    void liveFollowsStore();
 };
 
 void TestSpeechStats::measure_data()
@@ -47,6 +52,9 @@ void TestSpeechStats::measure_data()
     QTest::newRow("backslash at the end") << u"a\\"_qs << 1 << 2 << 2 << 1;
     QTest::newRow("slash n is no marker") << u"a/nb"_qs << 1 << 4 << 4 << 1;
     QTest::newRow("blanks and tabs") << u"  a\t b  "_qs << 1 << 8 << 8 << 2;
+    QTest::newRow("longer than a counting block") << u"ab "_qs.repeated(30000) << 1 << 90000 << 90000 << 30000;
+    QTest::newRow("break far into a long text") << u"ab "_qs.repeated(30000) + u"\\nc"_qs << 2 << 90001 << 90000
+                                                 << 30001;
 }
 
 void TestSpeechStats::measure()
@@ -210,6 +218,85 @@ void TestSpeechStats::statsCountOverLimits()
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).total.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{5, 2}).characters[0].counts.overLimits, 2);
     QCOMPARE(ComputeSpeechStats(store, BoxLimits{0, 3}).total.overLimits, 0);
+}
+
+// A character is listed where its first record is, so removing that record can
+// move it behind another, and removing its last record takes it off the list.
+void TestSpeechStats::liveKeepsCharactersInOrderOfFirstRecord()
+{
+    SpeechDictionary store;
+    store.Add(u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs);
+    store.Add(u"A0_ANNA_DIE__GOOD_W"_qs, u"Bye"_qs);
+    store.Add(u"A1_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs);
+    LiveSpeechStats live;
+    live.reset(store);
+    const auto titles = [&] {
+        QStringList titles;
+        for (const SpeechStats::Group &group : live.stats().characters)
+            titles << group.title;
+        return titles;
+    };
+    QCOMPARE(titles(), (QStringList{u"BOB (BAD)"_qs, u"ANNA (GOOD)"_qs}));
+
+    live.removed(0, 0);
+    store.Remove(u"A0_BOB_GREET__BAD_F"_qs);
+    QCOMPARE(titles(), (QStringList{u"ANNA (GOOD)"_qs, u"BOB (BAD)"_qs}));
+
+    store.Remove(u"A1_BOB_GREET__BAD_F"_qs);
+    live.removed(1, 1);
+    QCOMPARE(titles(), QStringList{u"ANNA (GOOD)"_qs});
+    QCOMPARE(live.total(), (SpeechCounts{1, 0, 1, 0, 1, 3}));
+
+    store.insertAt(0, u"A7_BOB_BOSS_GREET__BAD_F"_qs, u"Ha"_qs);
+    live.inserted(store, 0, 0);
+    QCOMPARE(titles(), (QStringList{u"BOB_BOSS (BAD)"_qs, u"ANNA (GOOD)"_qs}));
+    QVERIFY(live.stats() == ComputeSpeechStats(store));
+}
+
+void TestSpeechStats::liveFollowsStore_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<BoxLimits>("limits");
+
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
+        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
+    }
+}
+
+// Random changes, each told as its row signal: after every one the kept
+// statistics are those of counting the store again.
+void TestSpeechStats::liveFollowsStore()
+{
+    QFETCH(quint32, seed);
+    QFETCH(BoxLimits, limits);
+    SpeechDictionary store;
+    LiveSpeechStats live;
+    live.reset(store, limits);
+    StoreChanger changer(seed);
+    for (int step = 0; step < 400; ++step) {
+        StoreChange told;
+        changer.change(store, [&](const StoreChange &change) {
+            told = change;
+            switch (change.kind) {
+            case StoreChange::Reset:
+                live.reset(store, limits);
+                break;
+            case StoreChange::TextChanged:
+                live.textChanged(store, change.first);
+                break;
+            case StoreChange::Inserted:
+                live.inserted(store, change.first, change.last);
+                break;
+            case StoreChange::Removed:
+                live.removed(change.first, change.last);
+                break;
+            }
+        });
+        const SpeechStats counted = ComputeSpeechStats(store, limits);
+        QVERIFY2(live.stats() == counted, qPrintable(u"step %1: %2"_qs.arg(step).arg(told.what)));
+        QVERIFY(live.total() == counted.total);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSpeechStats)
