@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -203,6 +204,10 @@ extern "C" void onSignal(int signal)
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP};
 
+// The keeper whose journal is written when the process ends through exit()
+// in the middle of the run.
+RecoveryKeeper *keeperAtExit = nullptr;
+
 // An exit asked for before the event loop runs would be forgotten when it
 // starts: it waits for the loop.
 void exitWhenLoopRuns(int code)
@@ -233,6 +238,8 @@ RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
 
 RecoveryKeeper::~RecoveryKeeper()
 {
+    if (keeperAtExit == this)
+        keeperAtExit = nullptr;
     m_writer.waitForDone();
     if (signalPipe[0] >= 0) {
         for (int signal : EndSignals)
@@ -491,6 +498,15 @@ void RecoveryKeeper::finish()
 
 void RecoveryKeeper::keepJournalAtAbruptEnd()
 {
+    // Qt's X11 plugin ends the process through exit() when the display goes
+    // away: no event loop runs any more, and the exit handlers are the last
+    // moment at which the windows and the store still exist. The windows'
+    // registry is made first, so that it is destroyed after this handler runs.
+    if (!keeperAtExit) {
+        Forms::programEnded();
+        std::atexit(&RecoveryKeeper::writeJournalAtExit);
+    }
+    keeperAtExit = this;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { flush(); });
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -514,6 +530,12 @@ void RecoveryKeeper::keepJournalAtAbruptEnd()
     action.sa_flags = SA_RESTART;
     for (int signal : EndSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void RecoveryKeeper::writeJournalAtExit()
+{
+    if (keeperAtExit && QCoreApplication::instance() && !Forms::programEnded() && keeperAtExit->flush())
+        keeperAtExit->leaveJournal();
 }
 
 void RecoveryKeeper::onTerminationSignal(int signal)

@@ -41,8 +41,9 @@ public:
 
     // Takes this run's lock and starts watching the windows.
     void start();
-    // SIGTERM, SIGHUP and the end of the desktop session write the journal
-    // before the program goes; after a signal the program exits, keeping it.
+    // SIGTERM, SIGHUP, the end of the desktop session and an exit() in the
+    // middle of the run (the display went away) write the journal before the
+    // program goes; after a signal the program exits, keeping it.
     void keepJournalAtAbruptEnd();
     // Offers the journals of copies that are gone, one after the other.
     void offerRecovery();
@@ -86,6 +87,7 @@ private:
     void reportProblem(const QString &reason);
     void offerJournal(const QString &path);
     void onTerminationSignal(int signal);
+    static void writeJournalAtExit();
 
     QString m_folder;
     QString m_path;
