@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -649,16 +648,19 @@ QString describeLeftBehind(const records::MergeResult &merged, bool valueConflic
     if (!merged.conflicts.empty()) {
         lines << u"These records are here with another text, which was kept; the recovered text stays in %1:"_qs.arg(
             journal);
-        for (const records::MergeConflict &conflict : merged.conflicts) {
+        // A long list is cut, so that the message still fits on the screen.
+        constexpr std::size_t Shown = 12;
+        for (std::size_t i = 0; i < std::min(Shown, merged.conflicts.size()); ++i) {
+            const records::MergeConflict &conflict = merged.conflicts[i];
             lines << u"%1: kept %2, recovered %3"_qs.arg(conflict.key, quoted(conflict.keptText),
                                                        quoted(conflict.journalText));
         }
+        if (merged.conflicts.size() > Shown)
+            lines << u"and %1 more"_qs.arg(merged.conflicts.size() - Shown);
     }
     for (const records::MergeLeftover &leftover : merged.leftovers) {
-        lines << u"%1 recovered records did not fit under the limit of %2 records and stay in %3."_qs
-                     .arg(leftover.records)
-                     .arg(records::SpeechDictionary::MaxRecords)
-                     .arg(leftover.journal);
+        lines << u"%1 recovered records did not fit under the limit of %2 records and stay in %3."_qs.arg(
+            QString::number(leftover.records), QString::number(records::SpeechDictionary::MaxRecords), leftover.journal);
     }
     if (valueConflict) {
         lines << u"The Value box kept its text; the recovered text stays in %1: %2"_qs.arg(journal,
