@@ -133,16 +133,20 @@ FileWriteResult WriteInPlace(const QString &path, const QByteArray &bytes, const
         return untouched(systemError(errno));
 
     // The old bytes beside the journal first: until the file is whole again,
-    // they are what a kill or a power cut would leave to go back to.
-    if (!QDir().mkpath(copyFolder))
-        return untouched(u"no copy of the old file can be kept in %1"_qs.arg(QDir::toNativeSeparators(copyFolder)));
-    const QString copy = QDir(copyFolder).filePath(
-            u"%1.%2.before-save"_qs.arg(QFileInfo(path).fileName(),
-                                        QUuid::createUuid().toString(QUuid::Id128).left(8)));
-    if (const std::optional<QString> failure = WriteWholeFile(copy, old)) {
-        return untouched(u"no copy of the old file can be kept in %1: %2"_qs.arg(
-                QDir::toNativeSeparators(copyFolder), *failure));
+    // they are what a kill or a power cut would leave to go back to. Where no
+    // copy can be kept, the write goes on with the reservation alone, as
+    // refusing would leave no way to save this file at all.
+    QString copy;
+    if (QDir().mkpath(copyFolder)) {
+        copy = QDir(copyFolder).filePath(u"%1.%2.before-save"_qs.arg(
+                QFileInfo(path).fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
+        if (WriteWholeFile(copy, old))
+            copy.clear();
     }
+    const auto dropCopy = [&copy] {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+    };
     // Room for the new bytes, without changing the file's size or content:
     // a full disk is found here. File systems without it rely on the copy.
     if (bytes.size() > old.size()) {
@@ -151,18 +155,18 @@ FileWriteResult WriteInPlace(const QString &path, const QByteArray &bytes, const
             error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size())) == 0 ? 0 : errno;
         } while (error == EINTR);
         if (error != 0 && error != EOPNOTSUPP && error != ENOSYS) {
-            QFile::remove(copy);
+            dropCopy();
             return untouched(systemError(error));
         }
     }
 
     if (putBytes(fd, bytes)) {
-        QFile::remove(copy);
+        dropCopy();
         return result;
     }
     const QString reason = systemError(errno);
     if (putBytes(fd, old)) {
-        QFile::remove(copy);
+        dropCopy();
         return untouched(reason);
     }
     result.outcome = FileWriteResult::Outcome::Damaged;

@@ -182,17 +182,18 @@ SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path, c
 {
     const EncodeResult encoded = EncodeSpeechFile(store);
     if (encoded.unrepresentableKey)
-        return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}, false, {}};
+        return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}, false, false, {}};
     if (encoded.ambiguousKey)
-        return {SaveResult::Status::Ambiguous, *encoded.ambiguousKey, encoded.ambiguity, false, {}};
+        return {SaveResult::Status::Ambiguous, *encoded.ambiguousKey, encoded.ambiguity, false, false, {}};
     if (encoded.tooLarge)
-        return {SaveResult::Status::TooLarge, {}, {}, false, {}};
+        return {SaveResult::Status::TooLarge, {}, {}, false, false, {}};
 
     const FileWriteResult written = ReplaceFile(
             path, encoded.bytes,
             copyFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : copyFolder);
     if (!written.ok())
-        return {SaveResult::Status::WriteFailed, {}, written.reason, written.inPlace, written.copyPath};
+        return {SaveResult::Status::WriteFailed, {}, written.reason, written.inPlace,
+                written.outcome == FileWriteResult::Outcome::Damaged, written.copyPath};
     return {};
 }
 

@@ -55,9 +55,10 @@ struct SaveResult
     Status status = Status::Saved;
     QString key;    // the refused record's key, for Unrepresentable and Ambiguous
     QString reason; // why the record would be misread, or the system's words for WriteFailed
-    // For WriteFailed: whether the file was written in place, and where its
-    // old bytes are when the file could not be put back (empty when it was).
+    // For WriteFailed: whether the file was written in place, whether it was
+    // then left cut, and where its old bytes are kept (empty when nowhere).
     bool inPlace = false;
+    bool fileDamaged = false;
     QString copyPath;
 
     bool ok() const { return status == Status::Saved; }

@@ -50,7 +50,7 @@ private slots:
     void inPlaceReplacesWholeAndLeavesNoCopy();
     void fullDiskIsFoundBeforeTheFileIsTouched();
     void failedWriteIsPutBack();
-    void noRoomForTheCopyLeavesTheFile();
+    void noRoomForTheCopyStillWrites();
 
 private:
     // A tmpfs of `size` at `where`, filled up to its last few KiB.
@@ -150,16 +150,17 @@ void tst_FileWrite::failedWriteIsPutBack()
     QCOMPARE(QDir(copies).entryList(QDir::Files), QStringList());
 }
 
-void tst_FileWrite::noRoomForTheCopyLeavesTheFile()
+// Where no copy can be kept the file is still written, with the room reserved.
+void tst_FileWrite::noRoomForTheCopyStillWrites()
 {
     const QString path = m_dir.filePath(u"kept.txt"_qs);
     QVERIFY(writeFile(path, "old"));
     const QString inTheWay = m_dir.filePath(u"not-a-folder"_qs);
     QVERIFY(writeFile(inTheWay, "x"));
     const FileWriteResult result = records::WriteInPlace(path, "new bytes", inTheWay);
-    QCOMPARE(result.outcome, Outcome::Untouched);
-    QVERIFY2(result.reason.startsWith(u"no copy of the old file can be kept in "_qs), qPrintable(result.reason));
-    QCOMPARE(contentOf(path), QByteArray("old"));
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QCOMPARE(contentOf(path), QByteArray("new bytes"));
+    QCOMPARE(contentOf(inTheWay), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileWrite)

@@ -53,9 +53,11 @@ bool SaveSpeechFile()
     case records::SaveResult::Status::WriteFailed: {
         // A file written in place says what became of it; otherwise it is always untouched.
         QString message = u"The speech file could not be saved: %1"_qs.arg(result.reason);
-        if (!result.copyPath.isEmpty()) {
+        if (result.fileDamaged && !result.copyPath.isEmpty()) {
             message += u"\nThe file was written in place and is incomplete; its earlier contents are kept in %1."_qs.arg(
                 QDir::toNativeSeparators(result.copyPath));
+        } else if (result.fileDamaged) {
+            message += u"\nThe file was written in place and is incomplete; no copy of its earlier contents could be kept."_qs;
         } else if (result.inPlace) {
             message += u"\nThe file was left as it was."_qs;
         }
