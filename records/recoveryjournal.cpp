@@ -3,10 +3,16 @@
 #include "records/filewrite.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace records {
 
@@ -394,14 +400,55 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
 
 JournalReadResult ReadJournal(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto refused = [](JournalReadResult::Status status, const QString &problem) {
         JournalReadResult result;
-        result.status = JournalReadResult::Status::ReadFailed;
-        result.problem = file.errorString();
+        result.status = status;
+        result.problem = problem;
         return result;
+    };
+    // Opened without waiting and looked at through the open file: a pipe
+    // would wait for a writer, a device may never end, and a check of the
+    // name before opening can be outrun by a swap.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return refused(JournalReadResult::Status::ReadFailed, qt_error_string(errno));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return refused(JournalReadResult::Status::ReadFailed, qt_error_string(errno));
+    // A folder is left alone, as a file that cannot be read; a device, a pipe
+    // or a socket is nothing a program writes as its journal.
+    if (S_ISDIR(info.st_mode))
+        return refused(JournalReadResult::Status::ReadFailed, u"it is a folder, not a file"_qs);
+    if (!S_ISREG(info.st_mode))
+        return refused(JournalReadResult::Status::NotAFile, u"it is a device, a pipe or a socket, not a file"_qs);
+    const QString tooLarge = u"it is larger than %1 MiB, more than a journal holds"_qs.arg(
+            MaxJournalBytes / (1024 * 1024));
+    if (info.st_size > MaxJournalBytes)
+        return refused(JournalReadResult::Status::TooLarge, tooLarge);
+
+    // The file may grow while it is read: never more than the limit and one byte.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > MaxJournalBytes)
+                return refused(JournalReadResult::Status::TooLarge, tooLarge);
+            bytes.resize(std::min<qsizetype>(total * 2, MaxJournalBytes + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + total, std::size_t(bytes.size() - total));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return refused(JournalReadResult::Status::ReadFailed, qt_error_string(errno));
+        }
+        if (got == 0)
+            break;
+        total += got;
     }
-    return DecodeJournal(file.readAll());
+    bytes.truncate(total);
+    return DecodeJournal(bytes);
 }
 
 JournalWriteResult WriteJournal(const RecoveryState &state, const QString &path)

@@ -71,6 +71,11 @@ struct RecoveryState
 
 inline constexpr quint32 JournalVersion = 1;
 
+// The largest journal read: the records of the largest speech file as UTF-16,
+// with as much again for the value box and the fields. Reading one takes at
+// most about three times its size.
+inline constexpr qint64 MaxJournalBytes = qint64(192) * 1024 * 1024;
+
 // Takes the store's records into a state: the window thread's share of
 // keeping a journal. It keeps the last snapshot and takes a new reference only
 // to keys and texts that changed since, so a snapshot after typing one text
@@ -94,6 +99,8 @@ struct JournalReadResult
         Damaged,      // cut short, altered or not a journal: `problem` says how
         NewerVersion, // written by a later program; left for it
         ReadFailed,   // the file could not be read: `problem` holds the system's words
+        NotAFile,     // a device, pipe or socket: never read
+        TooLarge,     // larger than MaxJournalBytes: never read
     };
     Status status = Status::Read;
     RecoveryState state;
@@ -103,6 +110,7 @@ struct JournalReadResult
 };
 
 JournalReadResult DecodeJournal(const QByteArray &bytes);
+// Reads only a regular file of at most MaxJournalBytes, as Open does.
 JournalReadResult ReadJournal(const QString &path);
 
 struct JournalWriteResult

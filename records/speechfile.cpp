@@ -2,6 +2,7 @@
 
 #include "records/filewrite.h"
 
+#include <QStandardPaths>
 #include <QStringEncoder>
 
 namespace records {
@@ -177,18 +178,22 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
     return result;
 }
 
-SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path)
+SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path, const QString &copyFolder)
 {
     const EncodeResult encoded = EncodeSpeechFile(store);
     if (encoded.unrepresentableKey)
-        return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}};
+        return {SaveResult::Status::Unrepresentable, *encoded.unrepresentableKey, {}, false, false, {}};
     if (encoded.ambiguousKey)
-        return {SaveResult::Status::Ambiguous, *encoded.ambiguousKey, encoded.ambiguity};
+        return {SaveResult::Status::Ambiguous, *encoded.ambiguousKey, encoded.ambiguity, false, false, {}};
     if (encoded.tooLarge)
-        return {SaveResult::Status::TooLarge, {}, {}};
+        return {SaveResult::Status::TooLarge, {}, {}, false, false, {}};
 
-    if (const std::optional<QString> failure = WriteWholeFile(path, encoded.bytes, true))
-        return {SaveResult::Status::WriteFailed, {}, *failure};
+    const FileWriteResult written = ReplaceFile(
+            path, encoded.bytes,
+            copyFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : copyFolder);
+    if (!written.ok())
+        return {SaveResult::Status::WriteFailed, {}, written.reason, written.inPlace,
+                written.outcome == FileWriteResult::Outcome::Damaged, written.copyPath};
     return {};
 }
 

@@ -55,15 +55,22 @@ struct SaveResult
     Status status = Status::Saved;
     QString key;    // the refused record's key, for Unrepresentable and Ambiguous
     QString reason; // why the record would be misread, or the system's words for WriteFailed
+    // For WriteFailed: whether the file was written in place, whether it was
+    // then left cut, and where its old bytes are kept (empty when nowhere).
+    bool inPlace = false;
+    bool fileDamaged = false;
+    QString copyPath;
 
     bool ok() const { return status == Status::Saved; }
 };
 
 // Writes the whole store atomically: an existing file is either replaced
 // completely or left exactly as it was, and keeps its permissions. In a folder
-// the user may not write to, a file the user may write is written in place
-// (not atomically: that is the only way to save there). A refused store
-// writes nothing. Never changes the store.
-SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path);
+// the user may not write to, a file the user may write is written in place,
+// so that it is never left cut unsaid: the old bytes are first copied into
+// `copyFolder` (the application's data folder when empty), the room is
+// reserved, and a failed write puts them back (see WriteInPlace). A refused store writes nothing. Never changes
+// the store.
+SaveResult WriteSpeechFile(const SpeechDictionary &store, const QString &path, const QString &copyFolder = {});
 
 } // namespace records

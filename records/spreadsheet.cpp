@@ -6,6 +6,8 @@
 #include "records/windows1252.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -50,18 +52,131 @@ void appendRow(QString &out, std::initializer_list<QStringView> fields, char16_t
     out += u"\r\n";
 }
 
-QString decodeSheet(const QByteArray &bytes)
+// A cell that a spreadsheet program would run as a formula (or, after a tab
+// or carriage return, take apart) is written behind an apostrophe, which
+// those programs read as "this is text"; a text that begins with an
+// apostrophe gets one more, so reading takes exactly one off either kind.
+bool needsApostrophe(QStringView cell)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = QString(bytes.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            text[i] = QChar(FromWindows1252(uchar(bytes[i])));
+    if (cell.isEmpty())
+        return false;
+    switch (cell.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+    case u'\'':
+        return true;
+    default:
+        return false;
     }
-    if (text.startsWith(u'\uFEFF'))
-        text.remove(0, 1);
-    return text;
+}
+
+QString inertCell(const QString &cell)
+{
+    return needsApostrophe(cell) ? u'\'' + cell : cell;
+}
+
+QString cellText(const QString &cell)
+{
+    return cell.startsWith(u'\'') && needsApostrophe(QStringView(cell).sliced(1)) ? cell.sliced(1) : cell;
+}
+
+int lineAt(const QByteArray &bytes, qsizetype offset)
+{
+    return 1 + int(std::count(bytes.cbegin(), bytes.cbegin() + offset, '\n'));
+}
+
+// Where the bytes stop being UTF-8, and whether they hold any character that
+// UTF-8 needs more than one byte for.
+struct Utf8Scan
+{
+    qsizetype firstInvalid = -1;
+    bool multiByte = false;
+};
+
+Utf8Scan scanUtf8(const QByteArray &bytes)
+{
+    Utf8Scan scan;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    const auto continuation = [&](qsizetype at, uchar low = 0x80, uchar high = 0xBF) {
+        return at < size && p[at] >= low && p[at] <= high;
+    };
+    for (qsizetype i = 0; i < size;) {
+        const uchar lead = p[i];
+        qsizetype length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = continuation(i + 1) ? 2 : 0;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
+            const uchar high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+            length = continuation(i + 1, low, high) && continuation(i + 2) ? 3 : 0;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            const uchar low = lead == 0xF0 ? 0x90 : 0x80;
+            const uchar high = lead == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+            length = continuation(i + 1, low, high) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+        }
+        if (length == 0) {
+            if (scan.firstInvalid < 0)
+                scan.firstInvalid = i;
+            ++i;
+            continue;
+        }
+        scan.multiByte = scan.multiByte || length > 1;
+        i += length;
+    }
+    return scan;
+}
+
+// UTF-8 (with or without a byte order mark) or, for a file without a single
+// UTF-8 character beyond ASCII, Windows-1252, as spreadsheet programs save
+// "CSV" by default. A file that mixes the two is refused rather than read one
+// way throughout: either reading would garble part of it.
+struct DecodedSheet
+{
+    QString text;
+    int line = 0; // where the file stops being readable, 0 when it is
+    QString problem;
+};
+
+constexpr char Utf8Mark[] = "\xEF\xBB\xBF";
+
+DecodedSheet decodeSheet(const QByteArray &bytes)
+{
+    DecodedSheet decoded;
+    const Utf8Scan scan = scanUtf8(bytes);
+    if (scan.firstInvalid < 0) {
+        decoded.text = QString::fromUtf8(bytes);
+        if (decoded.text.startsWith(u'\uFEFF'))
+            decoded.text.remove(0, 1);
+        return decoded;
+    }
+    const uchar invalid = uchar(bytes[scan.firstInvalid]);
+    if (scan.multiByte || bytes.startsWith(Utf8Mark)) {
+        decoded.line = lineAt(bytes, scan.firstInvalid);
+        decoded.problem = u"the byte 0x%1 is not UTF-8, though the rest of the file is written in UTF-8"_qs.arg(
+                QString::number(invalid, 16).toUpper());
+        return decoded;
+    }
+    decoded.text = QString(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar byte = uchar(bytes[i]);
+        // The five bytes that Windows-1252 leaves undefined say it is not that either.
+        if (byte >= 0x80 && byte < 0xA0 && FromWindows1252(byte) == byte) {
+            decoded.text.clear();
+            decoded.line = lineAt(bytes, i);
+            decoded.problem = u"the byte 0x%1 is neither UTF-8 nor a Windows-1252 character"_qs.arg(
+                    QString::number(byte, 16).toUpper());
+            return decoded;
+        }
+        decoded.text[i] = QChar(FromWindows1252(byte));
+    }
+    return decoded;
 }
 
 SheetReadResult notASheet(int line, const QString &problem)
@@ -90,7 +205,7 @@ QByteArray EncodeSheet(const SpeechDictionary &store, SheetFormat format)
     for (int position = 0; position < store.Count(); ++position) {
         const QString &text = store.itemAt(position);
         const QString characters = QString::number(MeasureText(text).characters);
-        appendRow(out, {store.keyAt(position), text, characters, QStringView()}, separator);
+        appendRow(out, {inertCell(store.keyAt(position)), inertCell(text), characters, QStringView()}, separator);
     }
     return out.toUtf8();
 }
@@ -104,7 +219,10 @@ SheetWriteResult WriteSheet(const SpeechDictionary &store, const QString &path, 
 
 SheetReadResult ParseSheet(const QByteArray &bytes, SheetFormat format)
 {
-    const QString whole = decodeSheet(bytes);
+    const DecodedSheet decoded = decodeSheet(bytes);
+    if (decoded.line > 0)
+        return notASheet(decoded.line, decoded.problem);
+    const QString &whole = decoded.text;
     const char16_t separator = separatorOf(format);
     const qsizetype size = whole.size();
 
@@ -167,12 +285,15 @@ SheetReadResult ParseSheet(const QByteArray &bytes, SheetFormat format)
     const QStringList &header = rows.front().second;
     qsizetype keyColumn = -1;
     qsizetype textColumn = -1;
+    qsizetype notesColumn = -1;
     for (qsizetype column = 0; column < header.size(); ++column) {
         const QString name = header[column].trimmed().toLower();
         if (name == u"key" && keyColumn < 0)
             keyColumn = column;
         else if (name == u"text" && textColumn < 0)
             textColumn = column;
+        else if (name == u"notes" && notesColumn < 0)
+            notesColumn = column;
     }
     if (keyColumn < 0 || textColumn < 0)
         return notASheet(rows.front().first, u"its first row does not name a \"key\" and a \"text\" column"_qs);
@@ -182,7 +303,8 @@ SheetReadResult ParseSheet(const QByteArray &bytes, SheetFormat format)
         const auto &[rowLine, fields] = rows[row];
         if (fields.size() <= std::max(keyColumn, textColumn))
             return notASheet(rowLine, u"the row has no \"text\" field"_qs);
-        result.rows.push_back({rowLine, fields[keyColumn], fields[textColumn]});
+        const QString note = notesColumn >= 0 && notesColumn < fields.size() ? fields[notesColumn] : QString();
+        result.rows.push_back({rowLine, cellText(fields[keyColumn]), cellText(fields[textColumn]), note});
     }
     return result;
 }
@@ -227,13 +349,21 @@ bool StorableInSpeechFile(QStringView text)
 ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow> &rows)
 {
     ImportPlan plan;
-    QSet<QString> seen;
+    // A key given twice has no one text to take: none of its rows is used.
+    QHash<QString, int> rowsOfKey;
+    for (const SheetRow &row : rows)
+        ++rowsOfKey[row.key];
+    QSet<QString> listed;
     for (const SheetRow &row : rows) {
-        if (seen.contains(row.key)) {
-            plan.repeatedKeys << row.key;
+        if (!row.note.isEmpty())
+            plan.notedKeys << row.key;
+        if (rowsOfKey.value(row.key) > 1) {
+            if (!listed.contains(row.key)) {
+                listed.insert(row.key);
+                plan.repeatedKeys << row.key;
+            }
             continue;
         }
-        seen.insert(row.key);
         const int position = store.indexOf(row.key);
         if (position < 0) {
             plan.unknownKeys << row.key;
@@ -250,6 +380,27 @@ ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow>
         plan.changes.push_back({row.key, row.text});
     }
     return plan;
+}
+
+ImportResult ApplyImport(const SpeechDictionary &store, const ImportPlan &plan)
+{
+    ImportResult result;
+    result.records.reserve(std::size_t(store.Count()));
+    for (int position = 0; position < store.Count(); ++position)
+        result.records.emplace_back(store.keyAt(position), store.itemAt(position));
+    for (const ImportPlan::Change &change : plan.changes) {
+        const int position = store.indexOf(change.key);
+        if (position < 0) {
+            result.missingKeys << change.key;
+            continue;
+        }
+        QString &text = result.records[std::size_t(position)].second;
+        if (text != change.text) {
+            text = change.text;
+            ++result.changed;
+        }
+    }
+    return result;
 }
 
 } // namespace records

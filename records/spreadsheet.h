@@ -20,6 +20,11 @@ namespace records {
 // doubled. TSV is written the same way with a tab in place of the comma, so a
 // text holding tabs, quotes or line breaks comes back exactly as it was; the
 // common spreadsheet programs read such quoted fields in both.
+//
+// A key or text that begins with "=", "+", "-", "@", a tab or a carriage
+// return, which spreadsheet programs would run as a formula, is written
+// behind an apostrophe, as is one that begins with an apostrophe; reading
+// takes exactly that one apostrophe off again.
 enum class SheetFormat { Csv, Tsv };
 
 // TSV for a ".tsv" or ".tab" name, CSV for everything else.
@@ -41,6 +46,7 @@ struct SheetRow
     int line = 0; // where the row starts in the file, 1-based
     QString key;
     QString text;
+    QString note; // the "notes" column: for the author, never imported
 };
 
 struct SheetReadResult
@@ -54,8 +60,10 @@ struct SheetReadResult
     bool ok() const { return status == Status::Read; }
 };
 
-// Takes UTF-8 with or without a byte order mark; a file that is not valid
-// UTF-8 is read as Windows-1252, as spreadsheet programs save "CSV" by default.
+// Takes UTF-8 with or without a byte order mark, or Windows-1252 (as
+// spreadsheet programs save "CSV" by default) when the file holds no UTF-8
+// character beyond ASCII. A file in neither, or UTF-8 with a byte that is
+// not, is NotASheet at the line of the first such byte.
 // The header row names the columns; "key" and "text" are needed, in any order.
 SheetReadResult ParseSheet(const QByteArray &bytes, SheetFormat format);
 SheetReadResult ReadSheet(const QString &path, SheetFormat format);
@@ -73,12 +81,24 @@ struct ImportPlan
     int unchanged = 0;
     QStringList unknownKeys;    // no record has the key: refused
     QStringList unstorableKeys; // the text holds characters Windows-1252 cannot store: refused
-    QStringList repeatedKeys;   // the key's second and later rows: refused
+    QStringList repeatedKeys;   // the key is in more than one row: all its rows refused
+    QStringList notedKeys;      // rows with a note, which is not imported
 
     bool changesAnything() const { return !changes.empty(); }
 };
 
 ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow> &rows);
+
+// The store's records after an import: every record in its place, the
+// plan's changes applied.
+struct ImportResult
+{
+    std::vector<std::pair<QString, QString>> records;
+    int changed = 0;
+    QStringList missingKeys; // a change whose record is no longer in the store: not applied
+};
+
+ImportResult ApplyImport(const SpeechDictionary &store, const ImportPlan &plan);
 
 // True when Windows-1252, the speech file's code page, can store every character.
 bool StorableInSpeechFile(QStringView text);

@@ -49,6 +49,8 @@ private slots:
     void exportThenImportChangesNothing();
     void importAsksAndAppliesInOneStep();
     void importAnsweredNoChangesNothing();
+    void importSaysWhatItRefusesAndIgnores();
+    void importRefusesMixedEncodings();
 
 private:
     frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
@@ -373,6 +375,41 @@ void tst_EditorExtras::importAnsweredNoChangesNothing()
     action("importNodes")->trigger();
     QCOMPARE(m_ui->questions.size(), 1);
     QCOMPARE(editor->mMyDictionary().Items(), QStringList{u"EMPTY"_qs});
+}
+
+// The summary says what the import does: a key given twice takes none of its
+// rows, and notes are read but not imported.
+void tst_EditorExtras::importSaysWhatItRefusesAndIgnores()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}, {u"K1"_qs, u"EMPTY"_qs}});
+    const QString path = m_dir->filePath(u"twice.csv"_qs);
+    QVERIFY(writeFile(path, "key,text,characters,notes\r\n"
+                            "K0,first,5,\r\n"
+                            "K1,'=1+1,4,check the sum\r\n"
+                            "K0,second,6,\r\n"));
+    m_ui->openPaths.enqueue(path);
+    m_ui->answers.enqueue(UiServices::Answer::Yes);
+    action("importNodes")->trigger();
+    QCOMPARE(m_ui->questions,
+             QStringList{u"twice.csv: 1 text will change, 0 texts stay as they are.\n"
+                         "Refused, the key is in the file more than once, so none of its rows is taken: K0.\n"
+                         "Ignored, notes are not imported: the notes of K1.\n\n"
+                         "Change this text?"_qs});
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"=1+1"_qs}));
+}
+
+void tst_EditorExtras::importRefusesMixedEncodings()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"EMPTY"_qs}, {u"K1"_qs, u"EMPTY"_qs}});
+    const QString path = m_dir->filePath(u"mixed.csv"_qs);
+    QVERIFY(writeFile(path, "key,text\r\nK0,\xC3\xA9t\xC3\xA9\r\nK1,caf\xE9\r\n"));
+    m_ui->openPaths.enqueue(path);
+    action("importNodes")->trigger();
+    QVERIFY(m_ui->questions.isEmpty());
+    QCOMPARE(m_ui->messages,
+             QStringList{u"The file cannot be imported: line 3: the byte 0xE9 is not UTF-8, though the rest of "
+                         "the file is written in UTF-8."_qs});
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs}));
 }
 
 QTEST_MAIN(tst_EditorExtras)

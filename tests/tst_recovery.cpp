@@ -30,6 +30,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace GuiTest;
 using records::RecoveryState;
@@ -117,6 +119,21 @@ bool setModified(const QString &path, const QDateTime &time)
     return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
+// A lock as a killed copy leaves it: its process is gone.
+bool leaveCrashedLock(const QString &journal, const QByteArray &pid = "999999999")
+{
+    QLockFile lock(journal + u".lock"_qs);
+    if (!lock.tryLock(0))
+        return false;
+    QFile lockFile(journal + u".lock"_qs);
+    if (!lockFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray contents = lockFile.readAll();
+    lockFile.close();
+    lock.unlock();
+    return GuiTest::writeFile(lockFile.fileName(), pid + '\n' + contents.mid(contents.indexOf('\n') + 1));
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -201,6 +218,12 @@ private slots:
     void endSignalWritesJournal();
     void realProgramLeavesLiveCopysJournal();
     void realProgramKeepsOfferedJournalOnSigterm();
+    void conflictingJournalsAreShownAndKept();
+    void recordsBeyondTheLimitStayInTheirJournal();
+    void hostileJournalFolder();
+    void lockNamingOwnPidIsStale();
+    void vanishedLockIsTakenAgain_data();
+    void vanishedLockIsTakenAgain();
 
 private:
     QString folder() const { return m_dir->filePath(u"data"_qs); }
@@ -208,7 +231,8 @@ private:
     {
         const QString path = QDir(folder()).filePath(u"journal-%1.journal"_qs.arg(name));
         QDir().mkpath(folder());
-        return records::WriteJournal(state, path).ok() ? path : QString();
+        // As a killed copy leaves it: the journal and its lock.
+        return records::WriteJournal(state, path).ok() && leaveCrashedLock(path) ? path : QString();
     }
 
     FakeUiServices *m_ui = nullptr;
@@ -675,16 +699,189 @@ void tst_Recovery::realProgramKeepsOfferedJournalOnSigterm()
 
     const QString orphan = QDir(dataFolder).filePath(u"journal-gone.journal"_qs);
     QVERIFY(records::WriteJournal(otherState(4), orphan).ok());
+    QVERIFY(leaveCrashedLock(orphan));
     program.start(QStringLiteral(CINDRAL_PROGRAM), {});
     QVERIFY(program.waitForStarted());
     // The question holds the orphan's lock while it is up.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(orphan + u".lock"_qs), 20000);
+    const QByteArray ownLock = QByteArray::number(program.processId()) + '\n';
+    const auto lockTaken = [&] {
+        QFile lock(orphan + u".lock"_qs);
+        return lock.open(QIODevice::ReadOnly) && lock.readAll().startsWith(ownLock);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lockTaken(), 20000);
     program.terminate();
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + SIGTERM);
     COMPARE_STATE(records::ReadJournal(orphan).state, otherState(4));
     QCOMPARE(locksUnder(root), QStringList());
+}
+
+// Two copies of one file, both killed, each with an edit of its own: neither
+// edit may be put over the other by the journals' age.
+void tst_Recovery::conflictingJournalsAreShownAndKept()
+{
+    RecoveryState a = otherState(2);
+    a.texts = QStringList{u"edited in A"_qs, u"EMPTY"_qs};
+    RecoveryState b = otherState(2);
+    b.texts = QStringList{u"EMPTY"_qs, u"edited in B"_qs};
+    b.editor->value = u"typed in B"_qs;
+    const QString pathA = writeOrphan(a, u"a"_qs);
+    const QString pathB = writeOrphan(b, u"b"_qs);
+    QVERIFY(setModified(pathA, QDateTime::currentDateTime().addSecs(-60)));
+
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers << Answer::Yes << Answer::Yes;
+    keeper.offerRecovery();
+    QCOMPARE(m_ui->questions.size(), 2);
+    QCOMPARE(Forms::editor()->mMyDictionary().Items(), a.texts);
+    QCOMPARE(Forms::editor()->txtValue()->toPlainText(), a.editor->value);
+    const QString b_ = QDir::toNativeSeparators(pathB);
+    QCOMPARE(m_ui->messages,
+             QStringList{u"These records are here with another text, which was kept; the recovered text stays in %1:\n"
+                         "%2: kept \u201cedited in A\u201d, recovered \u201cEMPTY\u201d\n"
+                         "%3: kept \u201cEMPTY\u201d, recovered \u201cedited in B\u201d\n"
+                         "The Value box kept its text; the recovered text stays in %1: \u201ctyped in B\u201d"_qs
+                             .arg(b_, a.keys[0], a.keys[1])});
+    // A made it in whole and goes; B stays for the author.
+    QVERIFY(!QFile::exists(pathA));
+    QVERIFY(QFile::exists(pathB));
+    QCOMPARE(records::ReadJournal(pathB).state, b);
+}
+
+void tst_Recovery::recordsBeyondTheLimitStayInTheirJournal()
+{
+    RecoveryState a = otherState(0);
+    RecoveryState b = otherState(0);
+    for (int i = 0; i < 20000; ++i) {
+        a.keys << u"A%1"_qs.arg(i);
+        a.texts << u"a"_qs;
+        b.keys << u"B%1"_qs.arg(i);
+        b.texts << u"b"_qs;
+    }
+    const QString pathA = writeOrphan(a, u"a"_qs);
+    const QString pathB = writeOrphan(b, u"b"_qs);
+    QVERIFY(setModified(pathA, QDateTime::currentDateTime().addSecs(-60)));
+
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers << Answer::Yes << Answer::Yes;
+    keeper.offerRecovery();
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), records::SpeechDictionary::MaxRecords);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QVERIFY2(m_ui->messages.first().startsWith(
+                 u"%1 recovered records did not fit under the limit of 32767 records and stay in %2."_qs.arg(
+                     40000 - records::SpeechDictionary::MaxRecords)
+                     .arg(QDir::toNativeSeparators(pathB))),
+             qPrintable(m_ui->messages.first()));
+    QVERIFY(!QFile::exists(pathA));
+    QVERIFY(QFile::exists(pathB));
+}
+
+// A link to /dev/zero used to abort every start, and a huge sparse file cost
+// its size in memory; a pipe would block the start for ever.
+void tst_Recovery::hostileJournalFolder()
+{
+    const QString valid = writeOrphan(otherState(2), u"valid"_qs);
+    const QDir dir(folder());
+    QVERIFY(QFile::link(u"/dev/zero"_qs, dir.filePath(u"journal-zero.journal"_qs)));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"journal-fifo.journal"_qs)).constData(), 0600), 0);
+    {
+        QFile sparse(dir.filePath(u"journal-sparse.journal"_qs));
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(qint64(3) << 30));
+    }
+    rusage before = {};
+    ::getrusage(RUSAGE_SELF, &before);
+
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers << Answer::Yes;
+    keeper.offerRecovery();
+
+    rusage after = {};
+    ::getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 300 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+    // The valid journal is still offered and recovered.
+    QCOMPARE(m_ui->questions, QStringList{u"Recover 2 speech records from a run that did not end normally?"_qs});
+    QCOMPARE(Forms::editor()->mMyDictionary().Keys(), otherState(2).keys);
+    QVERIFY(!QFile::exists(valid));
+    // The rest is set aside, each with a word.
+    QCOMPARE(m_ui->messages.size(), 3);
+    for (const QString &name : {u"zero"_qs, u"fifo"_qs, u"sparse"_qs}) {
+        const QString path = dir.filePath(u"journal-%1.journal"_qs.arg(name));
+        QVERIFY2(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), qPrintable(path));
+        QVERIFY(QFileInfo(path + u".damaged"_qs).exists() || QFileInfo(path + u".damaged"_qs).isSymLink());
+    }
+    QVERIFY(m_ui->messages.join(u'\n').contains(u"it is a device, a pipe or a socket, not a file"_qs));
+    QVERIFY(m_ui->messages.join(u'\n').contains(u"it is larger than 192 MiB, more than a journal holds"_qs));
+}
+
+// Inside a PID namespace a killed copy's lock names the small PID that the
+// next copy gets as well; QLockFile takes it for that copy's own, alive.
+void tst_Recovery::lockNamingOwnPidIsStale()
+{
+    const QString path = writeOrphan(otherState(1), u"namespace"_qs);
+    QVERIFY(leaveCrashedLock(path, QByteArray::number(QCoreApplication::applicationPid())));
+    {
+        QLockFile check(path + u".lock"_qs);
+        check.setStaleLockTime(0);
+        QVERIFY(!check.tryLock(0));
+    }
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    Forms::show(Forms::splash());
+    m_ui->answers << Answer::Yes;
+    keeper.offerRecovery();
+    QCOMPARE(m_ui->questions, QStringList{u"Recover 1 speech record from a run that did not end normally?"_qs});
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_Recovery::vanishedLockIsTakenAgain_data()
+{
+    QTest::addColumn<bool>("ownerLooksFirst");
+    QTest::newRow("the owner looks again first") << true;
+    QTest::newRow("another copy looks first") << false;
+}
+
+// A copy whose lock file was deleted while it runs: its journal is not
+// offered to another copy, and it goes on writing it.
+void tst_Recovery::vanishedLockIsTakenAgain()
+{
+    QFETCH(bool, ownerLooksFirst);
+    RecoveryKeeper running(folder());
+    running.start();
+    typeSomeRecords();
+    running.checkNow();
+    running.waitForWrites();
+    const QString lock = running.journalPath() + u".lock"_qs;
+    QVERIFY(QFile::remove(lock));
+    if (ownerLooksFirst) {
+        running.checkNow();
+        QVERIFY(QFile::exists(lock));
+    }
+
+    RecoveryKeeper second(folder());
+    second.start();
+    m_ui->answers.enqueue(Answer::No);
+    second.offerRecovery();
+    QCOMPARE(m_ui->questions, QStringList());
+    QVERIFY(QFile::exists(running.journalPath()));
+    second.finish();
+
+    // The next change reaches the journal, under a lock again.
+    Forms::editor()->txtValue()->setPlainText(u"still typing"_qs);
+    running.checkNow();
+    running.waitForWrites();
+    QVERIFY(QFile::exists(running.journalPath() + u".lock"_qs));
+    QCOMPARE(records::ReadJournal(running.journalPath()).state.editor->value, u"still typing"_qs);
+    QLockFile probe(running.journalPath() + u".lock"_qs);
+    probe.setStaleLockTime(0);
+    QVERIFY(!probe.tryLock(0));
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using records::RecoveryState;
 using Status = records::JournalReadResult::Status;
 
@@ -74,6 +76,7 @@ private slots:
     void damaged_data();
     void damaged();
     void newerVersionIsLeftForIt();
+    void readsOnlyRegularFilesOfBoundedSize();
     void crcKnownValues();
     void holdsWork_data();
     void holdsWork();
@@ -337,6 +340,37 @@ void tst_RecoveryJournal::writeFailsWithReason()
     QVERIFY(!result.ok());
     QVERIFY(!result.reason.isEmpty());
     QCOMPARE(records::ReadJournal(dir.filePath(relativePath)).status, Status::ReadFailed);
+}
+
+// Journals are read with Open's bounds: a link to /dev/zero used to read until
+// memory ran out, a pipe would wait for a writer, a sparse file of 3 GiB cost
+// 3 GB. None of them is read at all.
+void tst_RecoveryJournal::readsOnlyRegularFilesOfBoundedSize()
+{
+    QTemporaryDir dir;
+    const QString zero = dir.filePath(u"journal-zero.journal"_qs);
+    QVERIFY(QFile::link(u"/dev/zero"_qs, zero));
+    const QString fifo = dir.filePath(u"journal-fifo.journal"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString sparse = dir.filePath(u"journal-sparse.journal"_qs);
+    {
+        QFile file(sparse);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(3) << 30));
+    }
+    const QString valid = dir.filePath(u"journal-valid.journal"_qs);
+    QVERIFY(records::WriteJournal(fullState(), valid).ok());
+    const QString link = dir.filePath(u"journal-link.journal"_qs);
+    QVERIFY(QFile::link(valid, link));
+
+    QCOMPARE(records::ReadJournal(zero).status, Status::NotAFile);
+    QCOMPARE(records::ReadJournal(fifo).status, Status::NotAFile);
+    QCOMPARE(records::ReadJournal(dir.path()).status, Status::ReadFailed);
+    const records::JournalReadResult huge = records::ReadJournal(sparse);
+    QCOMPARE(huge.status, Status::TooLarge);
+    QCOMPARE(huge.problem, u"it is larger than 192 MiB, more than a journal holds"_qs);
+    QCOMPARE(records::ReadJournal(valid).state, fullState());
+    QCOMPARE(records::ReadJournal(link).state, fullState());
 }
 
 QTEST_GUILESS_MAIN(tst_RecoveryJournal)

@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace GuiTest;
 
@@ -92,6 +94,7 @@ private slots:
 
     void faultKeepsEverything_data();
     void faultKeepsEverything();
+    void inPlaceSaveOnFullDiskKeepsTheFile();
 
 private:
     bool mountSmallDisk(const QString &where);
@@ -267,6 +270,57 @@ void tst_SaveFaults::faultKeepsEverything()
     QFile saved(elsewhere);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.size() > 16 * 1024);
+}
+
+// A file the user may write in a folder the user may not: the save writes in
+// place. It used to cut the file first, so a full disk left it empty or cut
+// while the message said only that it could not be saved.
+void tst_SaveFaults::inPlaceSaveOnFullDiskKeepsTheFile()
+{
+    const QString disk = m_dir->filePath(u"small-disk"_qs);
+    if (!mountSmallDisk(disk))
+        QSKIP("no tmpfs can be mounted here; the in-place writer's own test injects the failures");
+    const QString path = disk + u"/speech.txt"_qs;
+    buildRecords(40);
+    frmSelect *editor = Forms::editor();
+    storeText(0, u"first words"_qs);
+    saveTo(path);
+    QVERIFY(m_ui->messages.isEmpty());
+    const QString longText = QString(u"All work and no play. "_qs).repeated(600);
+    for (int row = 1; row < 40; row += 3)
+        storeText(row, longText);
+    {
+        QFile filler(disk + u"/filler"_qs);
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+
+    // The folder is closed to the user, the file open: as root, the user's
+    // view is taken by giving up the real user id while keeping the effective one.
+    constexpr QFile::Permissions Enter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                         | QFile::ReadOther | QFile::ExeOther;
+    constexpr QFile::Permissions Write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), Enter | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(disk, Enter));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | Write));
+    if (geteuid() != 0 || setresuid(65534, 0, 0) != 0)
+        QSKIP("the user's view of the folder cannot be taken here");
+    saveTo(path);
+    QCOMPARE(setresuid(0, 0, 0), 0);
+
+    QCOMPARE(m_ui->messages, QStringList{u"The speech file could not be saved: No space left on device\n"
+                                         "The file was left as it was."_qs});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), before);
+    QVERIFY(editor->hasUnsavedRecords());
+    const QString copies = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCOMPARE(QDir(copies).entryList({u"*.before-save"_qs}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_SaveFaults)

@@ -26,6 +26,23 @@ namespace {
 
 struct Registry
 {
+    Q_DISABLE_COPY_MOVE(Registry)
+    Registry() = default;
+    // Normally the windows are gone with the application (Forms::reset). When
+    // the process ends through exit() while the application still runs (Qt's
+    // X11 plugin does that when the display goes away), this runs among the
+    // static destructors: deleting widgets then, with their application and
+    // display half gone, crashes. The process is ending; they are left to it.
+    ~Registry()
+    {
+        if (QCoreApplication::instance()) {
+            (void)splash.release();
+            (void)who.release();
+            (void)addnode.release();
+            (void)editor.release();
+        }
+    }
+
     std::unique_ptr<frmSplash> splash;
     std::unique_ptr<frmWho> who;
     std::unique_ptr<frmAddnode> addnode;

@@ -9,6 +9,7 @@
 #include "windows/services/recentfiles.h"
 #include "windows/services/uiservices.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -49,9 +50,20 @@ bool SaveSpeechFile()
         UserMessage(u"The speech file could not be saved: it would be larger than %1 MiB, more than a speech file may hold."_qs
                         .arg(records::MaxSpeechFileBytes / (1024 * 1024)));
         return false;
-    case records::SaveResult::Status::WriteFailed:
-        UserMessage(u"The speech file could not be saved: %1"_qs.arg(result.reason));
+    case records::SaveResult::Status::WriteFailed: {
+        // A file written in place says what became of it; otherwise it is always untouched.
+        QString message = u"The speech file could not be saved: %1"_qs.arg(result.reason);
+        if (result.fileDamaged && !result.copyPath.isEmpty()) {
+            message += u"\nThe file was written in place and is incomplete; its earlier contents are kept in %1."_qs.arg(
+                QDir::toNativeSeparators(result.copyPath));
+        } else if (result.fileDamaged) {
+            message += u"\nThe file was written in place and is incomplete; no copy of its earlier contents could be kept."_qs;
+        } else if (result.inPlace) {
+            message += u"\nThe file was left as it was."_qs;
+        }
+        UserMessage(message);
         return false;
+    }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "windows/services/recovery.h"
 
 #include "records/nodekeys.h"
+#include "records/recoverymerge.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -16,12 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -31,7 +32,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +122,55 @@ QString lockPathOf(const QString &journal)
     return journal + LockSuffix;
 }
 
+QString newJournalPath(const QString &folder)
+{
+    return QDir(folder).filePath(u"journal-%1.journal"_qs.arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+// A running copy whose lock file went takes it again within a second, and
+// keeps its journal touched meanwhile: a journal without a lock that changed
+// this recently may belong to such a copy and is not taken for abandoned.
+constexpr qint64 JournalTouchMs = 5000;
+constexpr qint64 RecentlyWrittenMs = 3 * JournalTouchMs;
+
+// Takes the lock of a journal whose copy is gone. QLockFile judges a lock by
+// its process id and program name; inside a PID namespace (Flatpak,
+// bubblewrap, containers) a crashed copy's lock often names the very id this
+// copy runs under, which QLockFile takes for alive. This copy knows which
+// locks it took, so such a lock is provably stale.
+bool takeAbandonedLock(QLockFile &lock)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &application)
+        || pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+bool recentlyModified(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.lastModified().msecsTo(QDateTime::currentDateTime()) < RecentlyWrittenMs;
+}
+
+// A journal left without its lock (its copy ended after a signal, or the
+// author chose Later) is no longer being written: it is dated back out of the
+// recent window, so that the next start does not take it for a live copy's.
+void markNotBeingWritten(const QString &path)
+{
+    if (!recentlyModified(path))
+        return;
+    const qint64 past = QDateTime::currentMSecsSinceEpoch() - RecentlyWrittenMs - 1000;
+    const struct timespec time = {time_t(past / 1000), long(past % 1000) * 1000000};
+    const struct timespec times[2] = {time, time};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
 // A journal that fails its check is kept for a closer look, under a name that
 // no copy of the program offers again.
 QString setAside(const QString &path)
@@ -151,6 +204,10 @@ extern "C" void onSignal(int signal)
 
 constexpr int EndSignals[] = {SIGTERM, SIGHUP};
 
+// The keeper whose journal is written when the process ends through exit()
+// in the middle of the run.
+RecoveryKeeper *keeperAtExit = nullptr;
+
 // An exit asked for before the event loop runs would be forgotten when it
 // starts: it waits for the loop.
 void exitWhenLoopRuns(int code)
@@ -167,8 +224,7 @@ void exitWhenLoopRuns(int code)
 RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
     : QObject(parent),
       m_folder(folder),
-      m_path(QDir(folder).filePath(u"journal-%1.journal"_qs
-                                       .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))),
+      m_path(newJournalPath(folder)),
       m_lock(std::make_unique<QLockFile>(lockPathOf(m_path)))
 {
     m_writer.setMaxThreadCount(1);
@@ -182,6 +238,8 @@ RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
 
 RecoveryKeeper::~RecoveryKeeper()
 {
+    if (keeperAtExit == this)
+        keeperAtExit = nullptr;
     m_writer.waitForDone();
     if (signalPipe[0] >= 0) {
         for (int signal : EndSignals)
@@ -300,13 +358,18 @@ void RecoveryKeeper::checkNow()
             removeJournal();
         return;
     }
-    if (!m_locked) {
+    if (!m_locked || !keepLock()) {
         reportProblem(m_lockProblem);
         return;
     }
+    // Removed from outside (by another copy that took it for abandoned): written again.
+    if (m_haveJournal && !m_writing && !QFileInfo::exists(m_path))
+        m_written.reset();
     const Fingerprint now = fingerprint();
-    if (m_haveJournal && m_written && *m_written == now)
+    if (m_haveJournal && m_written && *m_written == now) {
+        touchJournal();
         return;
+    }
     if (m_writing) {
         m_checkAfterWrite = true;
         return;
@@ -315,10 +378,50 @@ void RecoveryKeeper::checkNow()
     m_writing = true;
     m_haveJournal = true;
     m_written = now;
+    m_touched.start();
     m_writer.start([this, state = captureState(), path = m_path] {
         const records::JournalWriteResult result = records::WriteJournal(state, path);
         QMetaObject::invokeMethod(this, [this, result] { writeFinished(result); }, Qt::QueuedConnection);
     });
+}
+
+bool RecoveryKeeper::keepLock()
+{
+    if (QFileInfo::exists(lockPathOf(m_path)))
+        return true;
+    // The lock file went while this copy runs: take it again before another
+    // copy takes the journal for abandoned. The old lock finds nothing to remove.
+    m_lock = std::make_unique<QLockFile>(lockPathOf(m_path));
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    // Another copy holds it now and may be offering the journal: this run
+    // goes on in a journal of its own, written whole at once.
+    m_writer.waitForDone();
+    m_path = newJournalPath(m_folder);
+    m_lock = std::make_unique<QLockFile>(lockPathOf(m_path));
+    m_lock->setStaleLockTime(0);
+    m_locked = m_lock->tryLock(0);
+    m_haveJournal = false;
+    m_written.reset();
+    if (!m_locked)
+        m_lockProblem = u"its lock file %1 cannot be made"_qs.arg(QDir::toNativeSeparators(lockPathOf(m_path)));
+    return m_locked;
+}
+
+void RecoveryKeeper::touchJournal()
+{
+    if (m_writing || !m_touched.isValid() || m_touched.elapsed() < JournalTouchMs)
+        return;
+    m_touched.start();
+    ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), nullptr, 0);
+}
+
+void RecoveryKeeper::leaveJournal()
+{
+    // The lock goes with this copy.
+    markNotBeingWritten(m_path);
+    m_touched.invalidate();
 }
 
 void RecoveryKeeper::writeFinished(const records::JournalWriteResult &result)
@@ -370,11 +473,12 @@ bool RecoveryKeeper::flush()
             removeJournal();
         return true;
     }
-    if (!m_locked)
+    if (!m_locked || !keepLock())
         return false;
     const Fingerprint now = fingerprint();
     const records::JournalWriteResult result = records::WriteJournal(captureState(), m_path);
     m_haveJournal = true;
+    m_touched.start();
     if (result.ok())
         m_written = now;
     else
@@ -394,11 +498,20 @@ void RecoveryKeeper::finish()
 
 void RecoveryKeeper::keepJournalAtAbruptEnd()
 {
+    // Qt's X11 plugin ends the process through exit() when the display goes
+    // away: no event loop runs any more, and the exit handlers are the last
+    // moment at which the windows and the store still exist. The windows'
+    // registry is made first, so that it is destroyed after this handler runs.
+    if (!keeperAtExit) {
+        Forms::programEnded();
+        std::atexit(&RecoveryKeeper::writeJournalAtExit);
+    }
+    keeperAtExit = this;
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { flush(); });
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!Forms::programEnded())
-                flush();
+            if (!Forms::programEnded() && flush())
+                leaveJournal();
         });
     }
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
@@ -419,9 +532,16 @@ void RecoveryKeeper::keepJournalAtAbruptEnd()
         ::sigaction(signal, &action, nullptr);
 }
 
+void RecoveryKeeper::writeJournalAtExit()
+{
+    if (keeperAtExit && QCoreApplication::instance() && !Forms::programEnded() && keeperAtExit->flush())
+        keeperAtExit->leaveJournal();
+}
+
 void RecoveryKeeper::onTerminationSignal(int signal)
 {
-    flush();
+    if (flush())
+        leaveJournal();
     // Not a normal end: the journal stays for the next start.
     exitWhenLoopRuns(128 + signal);
 }
@@ -430,8 +550,11 @@ void RecoveryKeeper::offerRecovery()
 {
     QDir folder(m_folder);
     // Oldest first, so the runs come back in the order they happened.
+    // Everything under a journal's name, so that what is no journal (a link to
+    // a device, a pipe, a huge file) is set aside with a word rather than hidden.
     const QFileInfoList journals =
-        folder.entryInfoList({JournalPattern}, QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
+        folder.entryInfoList({JournalPattern}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDir::Time | QDir::Reversed);
     for (const QFileInfo &journal : journals) {
         if (journal.absoluteFilePath() != QFileInfo(m_path).absoluteFilePath())
             offerJournal(journal.absoluteFilePath());
@@ -442,8 +565,7 @@ void RecoveryKeeper::offerRecovery()
         if (lock.absoluteFilePath() == lockPathOf(m_path) || QFileInfo::exists(journal))
             continue;
         QLockFile stale(lock.absoluteFilePath());
-        stale.setStaleLockTime(0);
-        if (stale.tryLock(0))
+        if (takeAbandonedLock(stale))
             stale.unlock();
     }
 }
@@ -452,16 +574,23 @@ void RecoveryKeeper::offerJournal(const QString &path)
 {
     // The lock is taken only when its owner is gone; holding it while the
     // question is up keeps another starting copy from offering the same journal.
+    const bool lockMissing = !QFileInfo::exists(lockPathOf(path));
     QLockFile lock(lockPathOf(path));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (!takeAbandonedLock(lock))
         return;
+    // Whatever stays of it stays without a lock once this look is over.
+    const auto left = qScopeGuard([&path, lockMissing] {
+        if (!lockMissing)
+            markNotBeingWritten(path);
+    });
 
     const records::JournalReadResult read = records::ReadJournal(path);
     switch (read.status) {
     case records::JournalReadResult::Status::Read:
         break;
-    case records::JournalReadResult::Status::Damaged: {
+    case records::JournalReadResult::Status::Damaged:
+    case records::JournalReadResult::Status::NotAFile:
+    case records::JournalReadResult::Status::TooLarge: {
         const QString aside = setAside(path);
         UserMessage(aside.isEmpty()
                         ? u"A recovery journal cannot be read (%1) and was left at %2."_qs
@@ -476,6 +605,9 @@ void RecoveryKeeper::offerJournal(const QString &path)
         return;
     }
 
+    // A copy whose lock file went may be writing it still.
+    if (lockMissing && recentlyModified(path))
+        return;
     if (!read.state.holdsWork()) {
         QFile::remove(path);
         return;
@@ -483,12 +615,16 @@ void RecoveryKeeper::offerJournal(const QString &path)
 
     switch (uiServices().askChoice(QApplication::activeWindow(), recoveryQuestion(read.state.keys.size()),
                                    u"Recover"_qs, u"Discard"_qs, u"Later"_qs)) {
-    case UiServices::Answer::Yes:
-        applyRecoveredState(read.state);
-        // The old journal goes only once this run's own one holds the work.
-        if (flush())
+    case UiServices::Answer::Yes: {
+        const RecoveryOutcome outcome = applyRecoveredState(read.state, QDir::toNativeSeparators(path));
+        if (!outcome.report.isEmpty())
+            UserMessage(outcome.report);
+        // The old journal goes only once this run's own one holds the work,
+        // and only when all of it made it in.
+        if (flush() && outcome.complete)
             QFile::remove(path);
         break;
+    }
     case UiServices::Answer::No:
         QFile::remove(path);
         break;
@@ -497,30 +633,63 @@ void RecoveryKeeper::offerJournal(const QString &path)
     }
 }
 
-void applyRecoveredState(const records::RecoveryState &state)
+namespace {
+
+QString quoted(const QString &text)
+{
+    return u"\u201c"_qs + text + u"\u201d"_qs;
+}
+
+// What did not come back, in the author's words: each conflict with both
+// texts, and how many records found no room.
+QString describeLeftBehind(const records::MergeResult &merged, bool valueConflict, const QString &journalValue,
+                           const QString &journal)
+{
+    QStringList lines;
+    if (!merged.conflicts.empty()) {
+        lines << u"These records are here with another text, which was kept; the recovered text stays in %1:"_qs.arg(
+            journal);
+        // A long list is cut, so that the message still fits on the screen.
+        constexpr std::size_t Shown = 12;
+        for (std::size_t i = 0; i < std::min(Shown, merged.conflicts.size()); ++i) {
+            const records::MergeConflict &conflict = merged.conflicts[i];
+            lines << u"%1: kept %2, recovered %3"_qs.arg(conflict.key, quoted(conflict.keptText),
+                                                       quoted(conflict.journalText));
+        }
+        if (merged.conflicts.size() > Shown)
+            lines << u"and %1 more"_qs.arg(merged.conflicts.size() - Shown);
+    }
+    for (const records::MergeLeftover &leftover : merged.leftovers) {
+        lines << u"%1 recovered records did not fit under the limit of %2 records and stay in %3."_qs.arg(
+            QString::number(leftover.records), QString::number(records::SpeechDictionary::MaxRecords), leftover.journal);
+    }
+    if (valueConflict) {
+        lines << u"The Value box kept its text; the recovered text stays in %1: %2"_qs.arg(journal,
+                                                                                           quoted(journalValue));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+RecoveryOutcome applyRecoveredState(const records::RecoveryState &state, const QString &journal)
 {
     frmSelect *editor = Forms::editor();
-    // One undoable step: the records already here keep their places and take a
-    // recovered text of the same key; the other recovered records follow them.
-    const records::SpeechDictionary &store = editor->mMyDictionary();
-    ReplaceStoreCommand::Records merged;
-    merged.reserve(std::size_t(store.Count() + state.keys.size()));
-    QHash<QString, std::size_t> positions;
-    for (int i = 0; i < store.Count(); ++i) {
-        positions.insert(store.keyAt(i), merged.size());
-        merged.emplace_back(store.keyAt(i), store.itemAt(i));
-    }
-    const qsizetype count = std::min(state.keys.size(), state.texts.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        const auto at = positions.constFind(state.keys[i]);
-        if (at != positions.cend()) {
-            merged[*at].second = state.texts[i];
-        } else if (merged.size() < std::size_t(records::SpeechDictionary::MaxRecords)) {
-            positions.insert(state.keys[i], merged.size());
-            merged.emplace_back(state.keys[i], state.texts[i]);
-        }
-    }
-    editor->pushStoreCommand(new ReplaceStoreCommand(editor, merged, u"Recover"_qs));
+    // One undoable step: the records already here keep their places and their
+    // texts; the other recovered records follow them. A recovered text that
+    // differs from one here, or a record with no room left, stays in the journal.
+    const records::MergeResult merged =
+        records::MergeRecoveredRecords(editor->mMyDictionary(), {{journal, state.keys, state.texts}});
+    if (merged.added > 0)
+        editor->pushStoreCommand(new ReplaceStoreCommand(editor, merged.records, u"Recover"_qs));
+
+    // The Value box is kept the same way: typed text here is never replaced.
+    const QString here = valueText(editor);
+    const QString recoveredValue = state.editor ? state.editor->value : QString();
+    const bool valueConflict = !here.isEmpty() && !recoveredValue.isEmpty() && here != recoveredValue;
+    RecoveryOutcome outcome;
+    outcome.complete = merged.lostNothing() && !valueConflict;
+    outcome.report = describeLeftBehind(merged, valueConflict, recoveredValue, journal);
 
     if (state.addnode) {
         frmAddnode *addnode = Forms::addnode();
@@ -546,11 +715,13 @@ void applyRecoveredState(const records::RecoveryState &state)
     if (state.editor) {
         setProfile(editor, state.editor->profile);
         setLabelText(editor, u"lblPrefix"_qs, state.editor->prefix);
-        if (QPlainTextEdit *box = valueBox(editor))
+        QPlainTextEdit *box = valueBox(editor);
+        if (box && here.isEmpty())
             box->setPlainText(state.editor->value);
     }
     if (state.characterNamed)
         Forms::markCharacterNamed();
     Forms::hide(Forms::who());
     Forms::show(editor);
+    return outcome;
 }

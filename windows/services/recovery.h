@@ -2,6 +2,7 @@
 
 #include "records/recoveryjournal.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -40,8 +41,9 @@ public:
 
     // Takes this run's lock and starts watching the windows.
     void start();
-    // SIGTERM, SIGHUP and the end of the desktop session write the journal
-    // before the program goes; after a signal the program exits, keeping it.
+    // SIGTERM, SIGHUP, the end of the desktop session and an exit() in the
+    // middle of the run (the display went away) write the journal before the
+    // program goes; after a signal the program exits, keeping it.
     void keepJournalAtAbruptEnd();
     // Offers the journals of copies that are gone, one after the other.
     void offerRecovery();
@@ -78,10 +80,14 @@ private:
     bool worthKeeping() const;
     Fingerprint fingerprint() const;
     void removeJournal();
+    bool keepLock();
+    void touchJournal();
+    void leaveJournal();
     void writeFinished(const records::JournalWriteResult &result);
     void reportProblem(const QString &reason);
     void offerJournal(const QString &path);
     void onTerminationSignal(int signal);
+    static void writeJournalAtExit();
 
     QString m_folder;
     QString m_path;
@@ -101,10 +107,20 @@ private:
     bool m_editorAttached = false;
     bool m_addnodeAttached = false;
     bool m_reported = false;
+    QElapsedTimer m_touched;
+};
+
+struct RecoveryOutcome
+{
+    bool complete = true; // everything in the journal is now in this run
+    QString report;       // what stayed in the journal and why, for the author
 };
 
 // Puts a recovered state back: the records go into the store in one step
-// (a record whose key is present gets the recovered text, the others are
-// appended in the journal's order), the labels and fields of the add-node and
-// editor windows become what they were, and the editor is shown.
-void applyRecoveredState(const records::RecoveryState &state);
+// (a record whose key is present keeps its text, the others are appended in
+// the journal's order up to the limit), the labels and fields of the add-node
+// and editor windows become what they were, and the editor is shown. A
+// recovered text that differs from the one here (a record's, or the Value
+// box's) and records with no room are left out and told in the outcome.
+// `journal` names the journal for the author.
+RecoveryOutcome applyRecoveredState(const records::RecoveryState &state, const QString &journal);

@@ -39,7 +39,10 @@ QString describe(const QString &file, const records::ImportPlan &plan)
         lines << u"Refused, the text holds characters that the speech file cannot store: %1."_qs.arg(
             keyList(plan.unstorableKeys));
     if (!plan.repeatedKeys.isEmpty())
-        lines << u"Refused, the key is in the file more than once: %1."_qs.arg(keyList(plan.repeatedKeys));
+        lines << u"Refused, the key is in the file more than once, so none of its rows is taken: %1."_qs.arg(
+            keyList(plan.repeatedKeys));
+    if (!plan.notedKeys.isEmpty())
+        lines << u"Ignored, notes are not imported: the notes of %1."_qs.arg(keyList(plan.notedKeys));
     return lines.join(u'\n');
 }
 
@@ -91,14 +94,11 @@ void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan)
 {
     // The records with their new texts replace the store in one step, so one
     // Undo takes the whole import back; every record keeps its place.
-    const records::SpeechDictionary &store = editor->mMyDictionary();
-    ReplaceStoreCommand::Records next;
-    next.reserve(std::size_t(store.Count()));
-    for (int position = 0; position < store.Count(); ++position)
-        next.emplace_back(store.keyAt(position), store.itemAt(position));
-    for (const records::ImportPlan::Change &change : plan.changes)
-        next[std::size_t(store.indexOf(change.key))].second = change.text;
-    editor->pushStoreCommand(new ReplaceStoreCommand(editor, next, u"Import"_qs));
+    const records::ImportResult result = records::ApplyImport(editor->mMyDictionary(), plan);
+    if (result.changed > 0)
+        editor->pushStoreCommand(new ReplaceStoreCommand(editor, result.records, u"Import"_qs));
+    if (!result.missingKeys.isEmpty())
+        UserMessage(u"Not imported, the record is no longer there: %1."_qs.arg(keyList(result.missingKeys)));
 }
 
 } // namespace SpreadsheetCommands
