@@ -3,6 +3,7 @@
 #include "records/recordsearch.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
+#include "windows/forms/mdlkeyfield.h"
 #include "windows/services/uiservices.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
@@ -49,6 +50,9 @@ int selectedKeyRow(const frmSelect *editor)
 
 void install(frmSelect *editor)
 {
+    QAction *saveAgain = appendAction(editor, "fileHeading", "saveAgain", u"Save Again"_qs);
+    saveAgain->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QObject::connect(saveAgain, &QAction::triggered, editor, [] { mdlKeyField::SaveSpeechFileAgain(); });
     QObject::connect(appendAction(editor, "fileHeading", "exportNodes", u"Export..."_qs),
                      &QAction::triggered, editor, [editor] { SpreadsheetCommands::ExportRecords(editor); });
     QObject::connect(appendAction(editor, "fileHeading", "importNodes", u"Import..."_qs),
