@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -51,6 +53,10 @@ private slots:
     void importAnsweredNoChangesNothing();
     void importSaysWhatItRefusesAndIgnores();
     void importRefusesMixedEncodings();
+    void loadSelectedTextIsOneUndoStep();
+    void loadWithoutSelectionLoadsNothing();
+    void listsScrollTogether_data();
+    void listsScrollTogether();
 
 private:
     frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
@@ -133,6 +139,10 @@ void tst_EditorExtras::designedMenusKeepTheirPlaces()
     QVERIFY(edit.indexOf(u"showPreview"_qs) > 2 && edit.indexOf(u"checkRecords"_qs) > 2
             && edit.indexOf(u"storeNextEmpty"_qs) > 2);
     QCOMPARE(action("storeNextEmpty")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    QVERIFY(file.indexOf(u"saveAgain"_qs) > 2);
+    QCOMPARE(action("saveAgain")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QVERIFY(edit.indexOf(u"loadSelectedText"_qs) > 2);
+    QCOMPARE(action("loadSelectedText")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 // An author types a text, presses Ctrl+Return, and goes on typing the next one.
@@ -410,6 +420,80 @@ void tst_EditorExtras::importRefusesMixedEncodings()
              QStringList{u"The file cannot be imported: line 3: the byte 0xE9 is not UTF-8, though the rest of "
                          "the file is written in UTF-8."_qs});
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs}));
+}
+
+void tst_EditorExtras::loadSelectedTextIsOneUndoStep()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"first\r\nsecond \\n third"_qs}, {u"K1"_qs, u"EMPTY"_qs}});
+    click(editor->txtValue());
+    type(editor->txtValue(), u"typed"_qs);
+    // Selecting a record never loads its text.
+    clickRow(editor->lstKeys(), 0);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"typed"_qs);
+
+    key(editor->lstKeys(), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"first\nsecond \\n third"_qs);
+    QCOMPARE(editor->focusWidget(), editor->txtValue());
+    QVERIFY(m_ui->messages.isEmpty());
+    // The box's own undo takes the load back whole.
+    key(editor->txtValue(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"typed"_qs);
+    key(editor->txtValue(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(editor->txtValue()->toPlainText(), u"first\nsecond \\n third"_qs);
+
+    // Stored again unchanged, the record reads as before.
+    key(editor->txtValue(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(editor->mMyDictionary().itemAt(0), u"first\r\nsecond \\n third"_qs);
+}
+
+void tst_EditorExtras::loadWithoutSelectionLoadsNothing()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"text"_qs}});
+    click(editor->txtValue());
+    type(editor->txtValue(), u"mine"_qs);
+    action("loadSelectedText")->trigger();
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(editor->txtValue()->toPlainText(), u"mine"_qs);
+}
+
+void tst_EditorExtras::listsScrollTogether_data()
+{
+    QTest::addColumn<bool>("moveTexts");
+    QTest::addColumn<QString>("how");
+    for (const bool texts : {false, true}) {
+        const char *list = texts ? "texts" : "keys";
+        QTest::addRow("%s, wheel", list) << texts << u"wheel"_qs;
+        QTest::addRow("%s, page down", list) << texts << u"page"_qs;
+        QTest::addRow("%s, scroll bar", list) << texts << u"bar"_qs;
+    }
+}
+
+void tst_EditorExtras::listsScrollTogether()
+{
+    QFETCH(bool, moveTexts);
+    QFETCH(QString, how);
+    QList<std::pair<QString, QString>> records;
+    for (int i = 0; i < 200; ++i)
+        records.append({u"K%1"_qs.arg(i), u"text %1"_qs.arg(i)});
+    frmSelect *editor = editorWith(records);
+    ListBox *moved = moveTexts ? editor->lstItems() : editor->lstKeys();
+    ListBox *other = moveTexts ? editor->lstKeys() : editor->lstItems();
+
+    if (how == u"wheel") {
+        const QPoint at = moved->viewport()->rect().center();
+        QWheelEvent wheel(at, moved->viewport()->mapToGlobal(at), {}, QPoint(0, -120 * 3),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(moved->viewport(), &wheel);
+    } else if (how == u"page") {
+        clickRow(moved, 0);
+        key(moved, Qt::Key_PageDown);
+        key(moved, Qt::Key_PageDown);
+    } else {
+        moved->verticalScrollBar()->setSliderPosition(57);
+    }
+    QVERIFY(moved->verticalScrollBar()->value() > 0);
+    QCOMPARE(other->verticalScrollBar()->value(), moved->verticalScrollBar()->value());
+    QCOMPARE(other->indexAt(QPoint(2, 2)).row(), moved->indexAt(QPoint(2, 2)).row());
 }
 
 QTEST_MAIN(tst_EditorExtras)

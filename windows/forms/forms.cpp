@@ -251,6 +251,7 @@ void reset()
     r.ended = false;
     r.startsWithFile = false;
     r.characterNamed = false;
+    mdlKeyField::ForgetSpeechFile();
 }
 
 void applyWindowLayout(QWidget *window, const FormLayout &layout)

@@ -330,6 +330,7 @@ void frmSelect::cmdRemoveAll_Click()
     Forms::show(Forms::who());
     Forms::hide(this);
     clearStore(u"Clear Database"_qs);
+    mdlKeyField::ForgetSpeechFile();
 }
 
 void frmSelect::newNodes_Click()
@@ -337,6 +338,7 @@ void frmSelect::newNodes_Click()
     if (!Forms::settleUnsavedRecords(Forms::LeavingRecords::Clearing))
         return;
     clearStore(u"New"_qs);
+    mdlKeyField::ForgetSpeechFile();
     Forms::hide(this);
     Forms::show(Forms::who());
 }

@@ -1,14 +1,18 @@
 #include "windows/forms/mdlkeyfield.h"
 
+#include "records/filestamp.h"
 #include "records/speechfile.h"
 #include "records/speechreader.h"
 #include "resources/contact.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/storecommands.h"
+#include "windows/services/openfilemarks.h"
 #include "windows/services/recentfiles.h"
+#include "windows/services/recovery.h"
 #include "windows/services/uiservices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -23,20 +27,74 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
                                 situation, encounterType, windowedMarker, prefix);
 }
 
-bool SaveSpeechFile()
+namespace {
+
+// The file the records were last opened from or saved to, what it was like
+// on disk then, and this copy's mark on it for the other running copies.
+struct CurrentFile
+{
+    QString path;
+    std::optional<records::FileStamp> stamp;
+    std::unique_ptr<OpenFileMark> mark;
+};
+
+CurrentFile &currentFile()
+{
+    static CurrentFile file;
+    return file;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// `stamp`: the file as it was when read or just written; taken before a read,
+// so that a change made while reading counts as a change.
+void setCurrentFile(const QString &path, std::optional<records::FileStamp> stamp)
+{
+    CurrentFile &file = currentFile();
+    if (!samePath(file.path, path) || !file.mark)
+        file.mark = std::make_unique<OpenFileMark>(RecoveryKeeper::defaultFolder(), path);
+    file.path = path;
+    file.stamp = stamp;
+}
+
+// Before a save replaces the file at `path`: asks when the file is no longer
+// as this copy last saw it, or when another running copy has it open, and
+// keeps the file on disk unless the user says to replace it.
+bool mayReplace(const QString &path)
+{
+    const CurrentFile &file = currentFile();
+    QString question;
+    const std::optional<records::FileStamp> now = records::StampOf(path);
+    if (now && samePath(file.path, path) && file.stamp != now) {
+        question = u"The file %1 was changed on disk since it was opened or saved here. Replace it with the records of this editor?"_qs
+                       .arg(QDir::toNativeSeparators(path));
+    } else if (now && OpenFileMark::openInAnotherCopy(RecoveryKeeper::defaultFolder(), path,
+                                                      file.mark.get())) {
+        question = u"The file %1 is open in another running copy of the editor. Replace it with the records of this one?"_qs
+                       .arg(QDir::toNativeSeparators(path));
+    } else {
+        return true;
+    }
+    // The safe answer comes first, so Return keeps the file.
+    return uiServices().askChoice(QApplication::activeWindow(), question, u"Keep the File"_qs,
+                                  u"Replace It"_qs, u"Cancel"_qs)
+        == UiServices::Answer::No;
+}
+
+bool writeSpeechFile(const QString &path)
 {
     frmSelect *editor = Forms::editor();
-    const std::optional<QString> path = editor->dlgTextFile().exec(editor);
-    if (!path || QFileInfo(*path).fileName().isEmpty()) {
-        UserMessage(u"You must specify a file name"_qs);
+    if (!mayReplace(path))
         return false;
-    }
-
-    const records::SaveResult result = records::WriteSpeechFile(editor->mMyDictionary(), *path);
+    const records::SaveResult result = records::WriteSpeechFile(editor->mMyDictionary(), path);
     switch (result.status) {
     case records::SaveResult::Status::Saved:
         editor->markSaved();
-        RecentFiles::add(*path);
+        setCurrentFile(path, records::StampOf(path));
+        RecentFiles::add(path);
         return true;
     case records::SaveResult::Status::Unrepresentable:
         UserMessage(u"The speech file could not be saved: the record %1 holds characters that the speech file cannot store."_qs
@@ -68,12 +126,42 @@ bool SaveSpeechFile()
     return false;
 }
 
+} // namespace
+
+bool SaveSpeechFile()
+{
+    frmSelect *editor = Forms::editor();
+    const std::optional<QString> path = editor->dlgTextFile().exec(editor);
+    if (!path || QFileInfo(*path).fileName().isEmpty()) {
+        UserMessage(u"You must specify a file name"_qs);
+        return false;
+    }
+    return writeSpeechFile(*path);
+}
+
+bool SaveSpeechFileAgain()
+{
+    const QString path = currentFile().path;
+    return path.isEmpty() ? SaveSpeechFile() : writeSpeechFile(path);
+}
+
+QString CurrentSpeechFile()
+{
+    return currentFile().path;
+}
+
+void ForgetSpeechFile()
+{
+    currentFile() = CurrentFile();
+}
+
 namespace {
 
 // Reads a speech file and puts its records in place of the store's; the
 // reasons a file is refused go to the user.
 bool loadSpeechFile(const QString &path)
 {
+    const std::optional<records::FileStamp> stamp = records::StampOf(path);
     const records::ReadResult read = records::ReadSpeechFile(path);
     switch (read.status) {
     case records::ReadResult::Status::Read:
@@ -94,6 +182,7 @@ bool loadSpeechFile(const QString &path)
     editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
     editor->dlgTextFile().setFileName(path);
     editor->markSaved();
+    setCurrentFile(path, stamp);
     RecentFiles::add(path);
     // A file dropped on the character or add-node window moves the user on to its records.
     Forms::handOverTo(editor);

@@ -15,6 +15,14 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
 // Asks for a file with the editor's save dialog and writes every record to it.
 // Tells the user what went wrong; true when the file was written.
 bool SaveSpeechFile();
+// Writes every record to the file last opened or saved, without the dialog;
+// Save before any file was opened or saved.
+bool SaveSpeechFileAgain();
+// The file last opened or saved, empty when there is none.
+QString CurrentSpeechFile();
+// The records no longer come from a file (New, Clear Database, a new run):
+// Save Again asks for a name again.
+void ForgetSpeechFile();
 
 // Replaces the records with those of a speech file the user picks in the open
 // dialog, after offering to save unsaved ones, as one step that Undo takes

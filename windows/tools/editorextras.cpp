@@ -3,6 +3,7 @@
 #include "records/recordsearch.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
+#include "windows/forms/mdlkeyfield.h"
 #include "windows/services/uiservices.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 namespace EditorExtras {
 
@@ -49,6 +52,9 @@ int selectedKeyRow(const frmSelect *editor)
 
 void install(frmSelect *editor)
 {
+    QAction *saveAgain = appendAction(editor, "fileHeading", "saveAgain", u"Save Again"_qs);
+    saveAgain->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QObject::connect(saveAgain, &QAction::triggered, editor, [] { mdlKeyField::SaveSpeechFileAgain(); });
     QObject::connect(appendAction(editor, "fileHeading", "exportNodes", u"Export..."_qs),
                      &QAction::triggered, editor, [editor] { SpreadsheetCommands::ExportRecords(editor); });
     QObject::connect(appendAction(editor, "fileHeading", "importNodes", u"Import..."_qs),
@@ -64,6 +70,17 @@ void install(frmSelect *editor)
     // The keypad's Enter as well as Return.
     next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     QObject::connect(next, &QAction::triggered, editor, [editor] { storeAndNextEmpty(editor); });
+    QAction *load = appendAction(editor, "editMenu", "loadSelectedText", u"Load Selected Text"_qs);
+    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QObject::connect(load, &QAction::triggered, editor, [editor] { loadSelectedText(editor); });
+
+    // Whatever moves one list (a wheel turn, the scroll bar, a page key) moves
+    // the other to the same rows; a value already there raises no signal, so
+    // the two do not echo each other.
+    QScrollBar *keys = editor->lstKeys()->verticalScrollBar();
+    QScrollBar *texts = editor->lstItems()->verticalScrollBar();
+    QObject::connect(keys, &QScrollBar::valueChanged, texts, &QScrollBar::setValue);
+    QObject::connect(texts, &QScrollBar::valueChanged, keys, &QScrollBar::setValue);
 }
 
 void storeAndNextEmpty(frmSelect *editor)
@@ -88,6 +105,28 @@ void storeAndNextEmpty(frmSelect *editor)
     QPlainTextEdit *value = editor->txtValue();
     value->setFocus(Qt::ShortcutFocusReason);
     value->selectAll();
+}
+
+void loadSelectedText(frmSelect *editor)
+{
+    const int row = selectedKeyRow(editor);
+    if (row < 0) {
+        UserMessage(u"Select a Node Name to edit!"_qs);
+        editor->activateWindow();
+        editor->lstKeys()->setFocus();
+        return;
+    }
+    // The record keeps line breaks as CR LF; the box shows each as one break.
+    QString text = editor->mMyDictionary().itemAt(row);
+    text.replace(u"\r\n"_qs, u"\n"_qs);
+    QPlainTextEdit *value = editor->txtValue();
+    QTextCursor cursor(value->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    value->setTextCursor(cursor);
+    value->setFocus(Qt::ShortcutFocusReason);
 }
 
 } // namespace EditorExtras
