@@ -1,5 +1,6 @@
 #include "windows/forms/frmwho.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -50,22 +51,19 @@ QRadioButton *frmWho::Option1(int index) const
 
 void frmWho::cmdDone_Click()
 {
-    const QString boss = m_chkBoss->isChecked() ? u"_BOSS"_qs : QString();
-    Forms::addnode()->lblBoss()->setText(boss);
-    Forms::editor()->lblBoss()->setText(boss);
-
-    const QString name = records::UpperCaseForKey(m_txtName->text());
-    Forms::addnode()->lblName()->setText(name);
-    Forms::editor()->lblName()->setText(name);
-
+    // The add-node and editor windows are made here, hidden, to show the character.
+    Forms::addnode();
+    Forms::editor();
+    CharacterProfile profile = Forms::document()->profile();
+    profile.bossSuffix = m_chkBoss->isChecked() ? u"_BOSS"_qs : QString();
+    profile.name = records::UpperCaseForKey(m_txtName->text());
     for (int index = 0; index < int(std::size(encounterWords)); ++index) {
-        if (Option1(index)->isChecked()) {
-            Forms::addnode()->lblEnc()->setText(encounterWords[index]);
-            Forms::editor()->lblEnc()->setText(encounterWords[index]);
-        }
+        if (Option1(index)->isChecked())
+            profile.encounterType = encounterWords[index];
     }
+    profile.named = true;
+    Forms::document()->setProfile(profile);
 
-    Forms::markCharacterNamed();
     Forms::hide(this);
     Forms::show(Forms::addnode());
 }

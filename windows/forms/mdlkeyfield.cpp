@@ -1,11 +1,11 @@
 #include "windows/forms/mdlkeyfield.h"
 
+#include "document/speechdocument.h"
 #include "records/speechfile.h"
 #include "records/speechreader.h"
 #include "resources/contact.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/recentfiles.h"
 #include "windows/services/uiservices.h"
 
@@ -18,8 +18,8 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
                                     const QString &situation, const QString &encounterType,
                                     const QString &windowedMarker, const QString &prefix)
 {
-    return records::AddNodeKeys(Forms::editor()->mMyDictionary(), count, name, bossSuffix,
-                                situation, encounterType, windowedMarker, prefix);
+    return Forms::document()->addNodeKeys(count, name, bossSuffix, situation, encounterType, windowedMarker,
+                                          prefix);
 }
 
 bool SaveSpeechFile()
@@ -31,10 +31,10 @@ bool SaveSpeechFile()
         return false;
     }
 
-    const records::SaveResult result = records::WriteSpeechFile(editor->mMyDictionary(), *path);
+    const records::SaveResult result = records::WriteSpeechFile(Forms::document()->records(), *path);
     switch (result.status) {
     case records::SaveResult::Status::Saved:
-        editor->markSaved();
+        Forms::document()->markSaved();
         RecentFiles::add(*path);
         return true;
     case records::SaveResult::Status::Unrepresentable:
@@ -79,9 +79,9 @@ bool loadSpeechFile(const QString &path)
     }
 
     frmSelect *editor = Forms::editor();
-    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
+    Forms::document()->replaceAll(read.records, u"Open"_qs);
     editor->dlgTextFile().setFileName(path);
-    editor->markSaved();
+    Forms::document()->markSaved();
     RecentFiles::add(path);
     // A file dropped on the character or add-node window moves the user on to its records.
     Forms::handOverTo(editor);

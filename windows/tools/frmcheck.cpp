@@ -1,8 +1,9 @@
 #include "windows/tools/frmcheck.h"
 
+#include "document/speechdocument.h"
 #include "records/speechcheck.h"
-#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
+#include "windows/tools/followchanges.h"
 #include "windows/tools/previewlimits.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     m_problems->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_lblSummary = new QLabel(this);
     m_lblSummary->setObjectName(u"lblCheckSummary"_qs);
+    // The preview's limits are kept outside the records: after they change, check again.
     auto *cmdAgain = new QPushButton(u"Check Again"_qs, this);
     cmdAgain->setObjectName(u"cmdCheckAgain"_qs);
     auto *row = new QHBoxLayout;
@@ -34,6 +36,7 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     layout->addLayout(row);
     connect(cmdAgain, &QPushButton::clicked, this, &frmCheck::refresh);
     connect(m_problems, &QTreeWidget::itemActivated, this, &frmCheck::selectRecordOf);
+    followChanges(this, editor->document(), [this] { refresh(); });
     resize(640, 360);
 }
 
@@ -61,10 +64,7 @@ void frmCheck::selectRecordOf(QTreeWidgetItem *item)
     // The record may have gone since the check ran.
     if (row < 0)
         return;
-    ListBox *keys = m_editor->lstKeys();
-    const QModelIndex index = keys->model()->index(row, 0);
-    keys->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    keys->scrollTo(index);
+    m_editor->selectKeyRow(row);
     m_editor->activateWindow();
     m_editor->raise();
 }

@@ -9,7 +9,9 @@ class frmSelect;
 
 // The check's problems with the editor's records, one row each: the line where
 // the record would start in the saved file, its key and what is wrong.
-// Double-clicking a row selects that record in the editor. Non-modal.
+// Double-clicking a row selects that record in the editor. Non-modal; checked
+// afresh when it is opened and soon after every change of the records while
+// it is shown.
 class frmCheck final : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "windows/tools/spreadsheetcommands.h"
 
+#include "document/speechdocument.h"
 #include "windows/forms/frmselect.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/uiservices.h"
 
 #include <QFileInfo>
@@ -92,13 +92,13 @@ void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan)
     // The records with their new texts replace the store in one step, so one
     // Undo takes the whole import back; every record keeps its place.
     const records::SpeechDictionary &store = editor->mMyDictionary();
-    ReplaceStoreCommand::Records next;
+    SpeechDocument::Records next;
     next.reserve(std::size_t(store.Count()));
     for (int position = 0; position < store.Count(); ++position)
         next.emplace_back(store.keyAt(position), store.itemAt(position));
     for (const records::ImportPlan::Change &change : plan.changes)
         next[std::size_t(store.indexOf(change.key))].second = change.text;
-    editor->pushStoreCommand(new ReplaceStoreCommand(editor, next, u"Import"_qs));
+    editor->document()->replaceAll(next, u"Import"_qs);
 }
 
 } // namespace SpreadsheetCommands
