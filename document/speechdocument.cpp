@@ -7,18 +7,14 @@
 SpeechDocument::SpeechDocument(QObject *parent) : QObject(parent), m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(HistoryLimit);
-    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this] {
+    const auto tellSavedState = [this] {
         if (m_wasUnsaved != hasUnsavedRecords()) {
             m_wasUnsaved = !m_wasUnsaved;
             emit savedStateChanged();
         }
-    });
-    connect(m_undoStack, &QUndoStack::indexChanged, this, [this] {
-        if (m_wasUnsaved != hasUnsavedRecords()) {
-            m_wasUnsaved = !m_wasUnsaved;
-            emit savedStateChanged();
-        }
-    });
+    };
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, tellSavedState);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, tellSavedState);
 }
 
 SpeechDocument::~SpeechDocument()
@@ -127,8 +123,6 @@ bool SpeechDocument::hasUnsavedRecords() const
 void SpeechDocument::markSaved()
 {
     m_undoStack->setClean();
-    m_wasUnsaved = hasUnsavedRecords();
-    emit savedStateChanged();
     emit saved();
 }
 

@@ -98,7 +98,7 @@ signals:
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
     void allReplaced();
-    // hasUnsavedRecords() may have changed: a step, undo, redo or a save.
+    // hasUnsavedRecords() changed: by a step, an undo or redo, or a save.
     void savedStateChanged();
     // The records were saved (or opened): what the user has is on disk.
     void saved();
