@@ -1,5 +1,5 @@
+#include "checkcommand.h"
 #include "commandline.h"
-#include "records/speechcheck.h"
 #include "resources/version/version.h"
 #include "windows/classic/appearance.h"
 #include "windows/forms/forms.h"
@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
     if (command.action == CommandLine::Action::Check) {
         QTextStream out(stdout);
-        return records::RunSpeechCheck(command.filesToCheck, command.checkLimits, out);
+        return RunSpeechCheck(command.filesToCheck, command.checkLimits, out);
     }
     if (command.action != CommandLine::Action::Run)
         return finishWithoutWindows(command);

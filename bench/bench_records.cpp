@@ -2,11 +2,17 @@
 // with plain containers and plain file calls. Each pair runs on the same records:
 // a store as one full batch leaves it, with a typed text in every other record.
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767).
+//
+// "bench_records open-memory FILE" instead reads FILE as the editor's Open
+// does, into a store, and "bench_records check-memory FILE" checks it as
+// --check does; each prints its peak memory, which run_bench.py holds
+// against the file's size.
 
 #include "benchsupport.h"
 #include "records/nodekeys.h"
 #include "records/recordsearch.h"
 #include "records/recoveryjournal.h"
+#include "records/speechcheck.h"
 #include "records/speechdictionary.h"
 #include "records/speechfile.h"
 #include "records/speechreader.h"
@@ -22,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -318,6 +325,31 @@ void journalWrite(benchmark::State &state)
     }
 }
 
+// The records read, then put in a store as Open puts them; the read copies go.
+int openMemory(const char *path)
+{
+    records::SpeechDictionary store;
+    {
+        const records::ReadResult read = records::ReadSpeechFile(QString::fromLocal8Bit(path));
+        for (const auto &[key, text] : read.records)
+            store.SetItem(key, text);
+    }
+    std::printf("{\"figure\":\"open-memory\",\"records\":%d,\"peak_kb\":%ld}\n", store.Count(),
+                peakMemoryKb());
+    return 0;
+}
+
+// The problems counted, as --check prints them: one at a time.
+int checkMemory(const char *path)
+{
+    long problems = 0;
+    const records::FileCheck check = records::CheckSpeechFile(QString::fromLocal8Bit(path), {},
+                                                              [&](const records::CheckProblem &) { ++problems; });
+    std::printf("{\"figure\":\"check-memory\",\"records\":%d,\"problems\":%ld,\"peak_kb\":%ld}\n",
+                check.records, problems, peakMemoryKb());
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
@@ -335,4 +367,16 @@ BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "open-memory") == 0)
+        return openMemory(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "check-memory") == 0)
+        return checkMemory(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,6 +12,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 MAX_RECORDS = 32767
@@ -111,6 +112,30 @@ def memory_figure(build, env, quick):
     return statistics.median(ours) / 1024, statistics.median(bare) / 1024
 
 
+def reading_memory_figures(build, env, quick):
+    """Peak memory of the check and of Open against the size of the file they read:
+    a file of nothing but line feeds, and a valid speech file of full records."""
+    size = (1 if quick else 61) * 1000 * 1000
+    program = os.path.join(build, "bench", "bench_records")
+    rows = []
+    with tempfile.TemporaryDirectory() as folder:
+        feeds = os.path.join(folder, "feeds.txt")
+        with open(feeds, "wb") as out:
+            for _ in range(1 if quick else 63):
+                out.write(b"\n" * (1024 * 1024))
+        valid = os.path.join(folder, "valid.txt")
+        text_bytes = size // MAX_RECORDS - len(b"K00000 = { }\r\n")
+        with open(valid, "wb") as out:
+            for i in range(MAX_RECORDS):
+                out.write(b"K%05d = { " % i + b"w" * text_bytes + b"}\r\n")
+        for name, path in (("line feeds", feeds), ("valid file", valid)):
+            megabytes = os.path.getsize(path) / (1024 * 1024)
+            for mode, title in (("check-memory", "--check"), ("open-memory", "Open")):
+                peak_kb = last_json_line(run([program, mode, path], env))["peak_kb"]
+                rows.append((f"{title} memory, {name}", peak_kb / 1024, megabytes, 4.0))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
@@ -133,6 +158,7 @@ def main():
     rows += window_figures(build, env, args.quick)
     rows += startup_figures(build, env, args.quick)
     ours_mb, bare_mb = memory_figure(build, env, args.quick)
+    reading_rows = reading_memory_figures(build, env, args.quick)
 
     print(f"\n{records} records, Qt platform {platform}; medians of one run\n")
     header = f"{'figure':<30} {'ours':>12} {'baseline':>12} {'ratio':>9} {'target':>10}  result"
@@ -163,6 +189,16 @@ def main():
           f"{'<= +20 MB':>10}  {'met' if met else 'MISSED'}")
     if not met:
         missed.append("peak memory")
+
+    for title, ours, file_mb, target in reading_rows:
+        ratio = ours / file_mb
+        met = ratio <= target
+        table.append({"figure": title, "ours_mb": ours, "file_mb": file_mb, "ratio": ratio,
+                      "target_ratio": target, "met": met})
+        print(f"{title:<30} {ours:>9.1f} MB {file_mb:>9.1f} MB {ratio:>8.2f}x "
+              f"{'<= ' + str(target) + 'x':>10}  {'met' if met else 'MISSED'}")
+        if not met:
+            missed.append(title)
 
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:

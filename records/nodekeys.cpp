@@ -25,7 +25,49 @@ QString NodeKey(const QString &prefix, int number, const QString &keyTail)
     return key;
 }
 
+qsizetype NodeNumberSeparator(QStringView head)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype size = head.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!isDigit(head[i]))
+            continue;
+        qsizetype end = i;
+        while (end < size && isDigit(head[end]))
+            ++end;
+        if (end < size && head[end] == u'_')
+            return end;
+        i = end;
+    }
+    return -1;
+}
+
 namespace {
+
+// Strips `word` and the separator before it from the end of `rest`.
+bool chopWord(QStringView &rest, QStringView word, QStringView before)
+{
+    if (rest.size() <= word.size() + before.size() || !rest.endsWith(word)
+        || !rest.chopped(word.size()).endsWith(before))
+        return false;
+    rest.chop(word.size() + before.size());
+    return true;
+}
+
+// Splits "prefix number _ name" with a name of at least one character.
+bool splitHead(QStringView head, NodeKeyParts &parts)
+{
+    const qsizetype separator = NodeNumberSeparator(head);
+    if (separator < 0 || separator + 1 == head.size())
+        return false;
+    qsizetype digits = separator;
+    while (digits > 0 && head[digits - 1] >= u'0' && head[digits - 1] <= u'9')
+        --digits;
+    parts.prefix = head.first(digits);
+    parts.number = head.sliced(digits, separator - digits);
+    parts.name = head.sliced(separator + 1);
+    return true;
+}
 
 bool fits(const SpeechDictionary &store, int count)
 {
@@ -46,6 +88,36 @@ bool addPass(SpeechDictionary &store, int count, const QString &prefix, const QS
 }
 
 } // namespace
+
+std::optional<NodeKeyParts> ParseNodeKey(QStringView key)
+{
+    NodeKeyParts parts;
+    if (key.size() < 2 || !(key.back() == WindowedMarker || key.back() == NotWindowedMarker)
+        || key[key.size() - 2] != u'_')
+        return std::nullopt;
+    parts.windowedMarker = key.back();
+    QStringView rest = key.chopped(2);
+
+    const auto encounter = std::find_if(EncounterWords.begin(), EncounterWords.end(),
+                                        [&](QStringView word) { return chopWord(rest, word, u"__"); });
+    if (encounter == EncounterWords.end())
+        return std::nullopt;
+    parts.encounterType = *encounter;
+
+    const auto situation = std::find_if(SituationWords.begin(), SituationWords.end(),
+                                        [&](QStringView word) { return chopWord(rest, word, u"_"); });
+    if (situation == SituationWords.end())
+        return std::nullopt;
+    parts.situation = *situation;
+
+    if (rest.endsWith(BossSuffix) && splitHead(rest.chopped(BossSuffix.size()), parts)) {
+        parts.boss = true;
+        return parts;
+    }
+    if (!splitHead(rest, parts))
+        return std::nullopt;
+    return parts;
+}
 
 AddNodesResult AddNodeKeys(SpeechDictionary &store, int count, const QString &name,
                            const QString &bossSuffix, const QString &situation,

@@ -1,5 +1,7 @@
 #include "records/recordsearch.h"
 
+#include "records/nodekeys.h"
+
 #include <QStringMatcher>
 
 namespace records {
@@ -38,7 +40,7 @@ int FindRecord(const SpeechDictionary &store, QStringView text, int after)
 
 int FindEmptyRecord(const SpeechDictionary &store, int after)
 {
-    return findFrom(store, after, [&](int position) { return store.itemAt(position) == PlaceholderText; });
+    return findFrom(store, after, [&](int position) { return store.itemAt(position) == EmptyNodeText; });
 }
 
 } // namespace records

@@ -11,9 +11,6 @@
 // the store in place, without a copy.
 namespace records {
 
-// The text of a node that has been given none yet.
-inline constexpr QStringView PlaceholderText = u"EMPTY";
-
 // Position of the next record whose key or text contains `text`, ignoring
 // case; -1 when none does or `text` is empty.
 int FindRecord(const SpeechDictionary &store, QStringView text, int after);

@@ -2,113 +2,11 @@
 
 #include "records/nodekeys.h"
 #include "records/speechfile.h"
-#include "records/windows1252.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QTextStream>
+#include "records/speechreader.h"
 
 namespace records {
 
 namespace {
-
-constexpr QStringView Opener = u" = { ";
-
-struct Line
-{
-    QStringView text;   // without its line end
-    QStringView ending; // "\r\n", "\n" or nothing at the end of the file
-};
-
-std::vector<Line> splitLines(QStringView whole)
-{
-    std::vector<Line> lines;
-    qsizetype start = 0;
-    while (start < whole.size()) {
-        const qsizetype feed = whole.indexOf(u'\n', start);
-        if (feed < 0) {
-            lines.push_back({whole.mid(start), {}});
-            break;
-        }
-        const bool crlf = feed > start && whole[feed - 1] == u'\r';
-        const qsizetype end = crlf ? feed - 1 : feed;
-        lines.push_back({whole.mid(start, end - start), whole.mid(end, feed + 1 - end)});
-        start = feed + 1;
-    }
-    return lines;
-}
-
-bool beginsRecord(QStringView line)
-{
-    return line.contains(Opener);
-}
-
-struct Record
-{
-    int line = 0;
-    QString key;
-    QString text;
-    bool closed = true;
-    int strayOpenerLine = 0; // a later line of the text that looks like a record of its own
-};
-
-// The records of a file, read by the same rule as the editor's Open: a record
-// ends at a "}" that ends a line when the next line that is not empty begins a
-// record, or when only empty lines follow. A record that never closes is
-// cut at its first line, and reading goes on with the next line.
-std::vector<Record> readRecords(const std::vector<Line> &lines, std::vector<int> &strayLines)
-{
-    const auto count = qsizetype(lines.size());
-    const auto nextFilled = [&](qsizetype from) {
-        while (from < count && lines[std::size_t(from)].text.isEmpty())
-            ++from;
-        return from;
-    };
-
-    std::vector<Record> records;
-    qsizetype at = nextFilled(0);
-    while (at < count) {
-        const Line &first = lines[std::size_t(at)];
-        if (!beginsRecord(first.text)) {
-            strayLines.push_back(int(at + 1));
-            at = nextFilled(at + 1);
-            continue;
-        }
-        const qsizetype opener = first.text.indexOf(Opener);
-        Record record;
-        record.line = int(at + 1);
-        record.key = first.text.first(opener).toString();
-        record.text = first.text.sliced(opener + Opener.size()).toString();
-        qsizetype last = at;
-        for (;;) {
-            const Line &current = lines[std::size_t(last)];
-            const bool closes = current.text.endsWith(u'}');
-            const qsizetype following = closes ? nextFilled(last + 1) : last + 1;
-            if (closes && (following == count || beginsRecord(lines[std::size_t(following)].text))) {
-                record.text.chop(1);
-                at = following;
-                break;
-            }
-            if (last + 1 == count) {
-                // No closing brace to the end: keep what the first line holds.
-                record.closed = false;
-                record.text = first.text.sliced(opener + Opener.size()).toString();
-                record.strayOpenerLine = 0;
-                at = nextFilled(at + 1);
-                break;
-            }
-            record.text += current.ending;
-            ++last;
-            const QStringView next = lines[std::size_t(last)].text;
-            if (!record.strayOpenerLine && beginsRecord(next))
-                record.strayOpenerLine = int(last + 1);
-            record.text += next;
-        }
-        records.push_back(std::move(record));
-    }
-    return records;
-}
 
 QString quoted(QStringView text)
 {
@@ -151,80 +49,73 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
     return problems;
 }
 
-FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits)
-{
-    QString whole(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        whole[i] = QChar(FromWindows1252(uchar(bytes[i])));
-    const std::vector<Line> lines = splitLines(whole);
-    std::vector<int> strayLines;
-    const std::vector<Record> records = readRecords(lines, strayLines);
+namespace {
 
-    FileCheck check;
-    check.records = int(records.size());
-    // Problems in file order: merge the stray lines in by line number.
-    auto stray = strayLines.cbegin();
-    const auto addStrayBefore = [&](int line) {
-        for (; stray != strayLines.cend() && *stray < line; ++stray)
-            check.problems.push_back({file, *stray, {}, u"the line reads as no record"_qs});
-    };
-    QHash<QString, int> firstLine;
-    for (const Record &record : records) {
-        addStrayBefore(record.line);
-        const auto add = [&](const QString &problem) {
-            check.problems.push_back({file, record.line, record.key, problem});
-        };
+// Turns what the tolerant reading finds into problems, one record at a time.
+class FileChecker final : public ReadVisitor
+{
+public:
+    FileChecker(const QString &file, const BoxLimits &limits, const ProblemFound &found)
+        : m_file(file), m_limits(limits), m_found(found)
+    {
+    }
+
+    void record(const ReadRecord &record) override
+    {
+        ++m_check.records;
         if (!record.closed)
-            add(u"the record does not end with \"}\""_qs);
-        if (record.strayOpenerLine)
-            add(u"line %1 of the text reads as a record of its own: a \"}\" may be missing"_qs
-                    .arg(record.strayOpenerLine));
-        const auto seen = firstLine.constFind(record.key);
-        if (seen != firstLine.cend())
-            add(u"the key appears more than once (first on line %1)"_qs.arg(*seen));
-        else
-            firstLine.insert(record.key, record.line);
-        for (const QString &problem : TextProblems(record.text, limits))
-            add(problem);
+            add(record.line, record.key, u"the record does not end with \"}\""_qs);
+        if (record.openerLine)
+            add(record.line, record.key,
+                u"line %1 of the text reads as a record of its own: a \"}\" may be missing"_qs.arg(record.openerLine));
+        if (record.repeatOf)
+            add(record.line, record.key, u"the key appears more than once (first on line %1)"_qs.arg(record.repeatOf));
+        for (const QString &problem : TextProblems(record.text, m_limits))
+            add(record.line, record.key, problem);
     }
-    addStrayBefore(std::numeric_limits<int>::max());
-    if (check.records > SpeechDictionary::MaxRecords) {
-        check.problems.push_back({file, records[std::size_t(SpeechDictionary::MaxRecords)].line,
-                                  records[std::size_t(SpeechDictionary::MaxRecords)].key,
-                                  u"the file holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords)});
+
+    void noRecord(int line) override { add(line, {}, u"the line reads as no record"_qs); }
+
+    void tooManyRecords(int line, const QString &key) override
+    {
+        add(line, key, u"the file holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
     }
-    return check;
+
+    FileCheck result(const ReadResult &read)
+    {
+        if (!read.ok()) {
+            m_check.readable = false;
+            m_check.reason = read.problem;
+        }
+        return m_check;
+    }
+
+private:
+    void add(int line, const QString &key, const QString &problem)
+    {
+        ++m_check.problems;
+        m_found({m_file, line, key, problem});
+    }
+
+    const QString &m_file;
+    const BoxLimits &m_limits;
+    const ProblemFound &m_found;
+    FileCheck m_check;
+};
+
+} // namespace
+
+FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits,
+                           const ProblemFound &found)
+{
+    FileChecker checker(file, limits, found);
+    return checker.result(ParseSpeechFile(bytes, checker));
 }
 
-FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits)
+FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found)
 {
-    FileCheck unreadable;
-    unreadable.readable = false;
-    // Looked at before opening: a pipe would wait for a writer, a device may never end.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        unreadable.reason = info.isDir() ? u"it is a folder, not a file"_qs
-                                         : u"it is a device, a pipe or a socket, not a file"_qs;
-        return unreadable;
-    }
-    const QString tooLarge = u"it is larger than %1 MiB, more than a speech file holds"_qs.arg(
-            MaxSpeechFileBytes / (1024 * 1024));
-    if (info.size() > MaxSpeechFileBytes) {
-        unreadable.reason = tooLarge;
-        return unreadable;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        unreadable.reason = file.errorString();
-        return unreadable;
-    }
-    // The file may have grown since it was looked at.
-    const QByteArray bytes = file.read(MaxSpeechFileBytes + 1);
-    if (bytes.size() > MaxSpeechFileBytes) {
-        unreadable.reason = tooLarge;
-        return unreadable;
-    }
-    return CheckSpeechBytes(bytes, path, limits);
+    FileChecker checker(path, limits, found);
+    return checker.result(ReadSpeechFile(path, checker));
 }
 
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits)
@@ -240,39 +131,6 @@ std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLim
         line += int(key.count(u'\n') + text.count(u'\n')) + 1;
     }
     return problems;
-}
-
-int RunSpeechCheck(const QStringList &paths, const BoxLimits &limits, QTextStream &out)
-{
-    int problems = 0;
-    int unreadable = 0;
-    int withProblems = 0;
-    for (const QString &path : paths) {
-        const FileCheck check = CheckSpeechFile(path, limits);
-        if (!check.readable) {
-            out << path << ": cannot be read: " << check.reason << '\n';
-            ++unreadable;
-            continue;
-        }
-        for (const CheckProblem &problem : check.problems)
-            out << problem.file << ':' << problem.line << ": " << problem.key << ": " << problem.problem << '\n';
-        problems += int(check.problems.size());
-        withProblems += !check.problems.empty();
-    }
-    const auto files = [](int n) { return n == 1 ? u"1 file"_qs : u"%1 files"_qs.arg(n); };
-    const int checked = int(paths.size()) - unreadable;
-    if (problems == 0)
-        out << "No problems in " << files(checked);
-    else
-        out << problems << (problems == 1 ? " problem in " : " problems in ") << files(withProblems)
-            << " of " << checked << " checked";
-    if (unreadable > 0)
-        out << "; " << files(unreadable) << " could not be read";
-    out << ".\n";
-    out.flush();
-    if (unreadable > 0)
-        return CheckUnreadable;
-    return problems > 0 ? CheckFoundProblems : CheckClean;
 }
 
 } // namespace records

@@ -7,9 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
-
-class QTextStream;
 
 namespace records {
 
@@ -33,24 +32,22 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits);
 struct FileCheck
 {
     bool readable = true;
-    QString reason; // why the file could not be read
+    QString reason; // why the file could not be read, in the words of the editor's Open
     int records = 0;
-    std::vector<CheckProblem> problems;
+    int problems = 0;
 };
 
-// Reads records as the editor's Open does, but goes on past every fault.
-FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits);
-FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits);
+using ProblemFound = std::function<void(const CheckProblem &)>;
+
+// Reads records with the editor's Open, but goes on past every fault. Each
+// problem goes to `found` as it is found, in file order, so that a file of a
+// great many takes no memory for them.
+FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits,
+                           const ProblemFound &found);
+FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found);
 
 // The store's records as a saved speech file would hold them; `line` is where
 // each record would start in that file.
 std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits);
-
-enum CheckExit { CheckClean = 0, CheckFoundProblems = 1, CheckUnreadable = 2 };
-
-// Checks every file, writes one line per problem ("file:line: key: problem")
-// and a summary. CheckUnreadable when a file could not be read, else
-// CheckFoundProblems when any problem was found, else CheckClean.
-int RunSpeechCheck(const QStringList &paths, const BoxLimits &limits, QTextStream &out);
 
 } // namespace records

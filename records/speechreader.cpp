@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace records {
 namespace {
 
 constexpr QByteArrayView Opener = " = { ";
+constexpr QStringView DecodedOpener = u" = { ";
 // On the stack: a buffer on the heap this large costs more to get than a
 // small file takes to read.
 constexpr qsizetype PieceBytes = 64 * 1024;
@@ -103,12 +105,14 @@ QString decoded(QByteArrayView bytes)
 // Walks the file's bytes piece by piece, line by line, with no table of
 // lines: the only things held are the records read so far, the record being
 // read and, while it is not yet known whether a "}" at a line end closes its
-// record, the line ends that follow it as counts.
+// record, the line ends that follow it as counts. Strict without a visitor:
+// the first fault refuses the file. Tolerant with one: records go to the
+// visitor as they close instead of being held, and faults are reported there.
 class Parser final
 {
 public:
     // `expectedBytes`, the file's size, makes room for the records at once.
-    explicit Parser(qint64 expectedBytes);
+    Parser(qint64 expectedBytes, ReadVisitor *visitor);
     bool feed(QByteArrayView piece);
     // False, the file refused, when a key read so far appears twice.
     bool checkKeys();
@@ -125,6 +129,10 @@ private:
     bool beginRecord(QByteArrayView key, QByteArrayView rest);
     void closeRecord();
     void continueText();
+    void noteOpener();
+    void noRecord(int line);
+    void deliver(ReadRecord &record);
+    void readAnew();
     bool refuse(int line, const QString &problem);
     const QString &keyAt(std::size_t position) const;
     bool refuseAfterKeys(int line, const QString &problem);
@@ -144,10 +152,25 @@ private:
     bool m_midLine = false;
     qint64 m_total = 0;
     ReadResult m_result;
+
+    int m_recordLine = 0;        // where the record being read begins
+    qsizetype m_firstLineSize = -1; // its first line's length in m_text, once that line has ended
+    qsizetype m_lineStart = 0;   // where the text's current line begins in m_text
+
+    // Tolerant only.
+    ReadVisitor *m_visitor = nullptr;
+    int m_openerLine = 0; // the first later line of m_text that holds an opener
+    int m_begun = 0;      // records begun
+    bool m_sawNoRecord = false;
+    bool m_stopped = false; // past the records the store holds
+    QHash<QString, int> m_firstLines; // key to the line of its first record
 };
 
-Parser::Parser(qint64 expectedBytes)
+Parser::Parser(qint64 expectedBytes, ReadVisitor *visitor)
+    : m_visitor(visitor)
 {
+    if (m_visitor)
+        return;
     // A record line takes at least the opener, the closer and a line end.
     const qint64 records = std::min<qint64>(SpeechDictionary::MaxRecords, expectedBytes / 8);
     m_keyEntries.reserve(std::size_t(records));
@@ -157,7 +180,7 @@ Parser::Parser(qint64 expectedBytes)
 
 bool Parser::feed(QByteArrayView piece)
 {
-    if (!m_result.ok())
+    if (!m_result.ok() || m_stopped)
         return false;
     if (m_total == 0) {
         if (piece.startsWith("\xEF\xBB\xBF"))
@@ -250,8 +273,11 @@ bool Parser::lineEnd()
     const bool empty = m_line.isEmpty() || m_line == "\r";
     switch (m_state) {
     case State::ExpectRecord:
-        if (!empty)
-            return refuseAfterKeys(m_lineNumber, u"it begins no record"_qs);
+        if (!empty) {
+            if (!m_visitor)
+                return refuseAfterKeys(m_lineNumber, u"it begins no record"_qs);
+            noRecord(m_lineNumber);
+        }
         m_line.resize(0);
         break;
     case State::AfterClose:
@@ -278,6 +304,10 @@ void Parser::textLineEnd()
     const bool crlf = m_text.endsWith(u'\r');
     if (crlf)
         m_text.chop(1);
+    if (m_firstLineSize < 0)
+        m_firstLineSize = m_text.size();
+    else
+        noteOpener();
     if (m_text.endsWith(u'}')) {
         m_closeAt = m_text.size() - 1;
         m_run.assign(1, {crlf, 1});
@@ -285,6 +315,20 @@ void Parser::textLineEnd()
         return;
     }
     m_text += crlf ? u"\r\n"_qs : u"\n"_qs;
+    m_lineStart = m_text.size();
+}
+
+// A later line of a text that holds an opener, where a "}" may be missing.
+void Parser::noteOpener()
+{
+    if (m_visitor && m_openerLine == 0 && QStringView(m_text).sliced(m_lineStart).contains(DecodedOpener))
+        m_openerLine = m_lineNumber;
+}
+
+void Parser::noRecord(int line)
+{
+    m_visitor->noRecord(line);
+    m_sawNoRecord = true;
 }
 
 // The line after a closing "}" does not begin a record: the "}", the line
@@ -300,6 +344,7 @@ void Parser::continueText()
             m_text += crlf ? u"\r\n"_qs : u"\n"_qs;
     }
     m_run.clear();
+    m_lineStart = m_text.size();
     appendDecoded(m_text, m_line);
     // A long line's room goes back; a short one's stays for the next line.
     if (m_line.capacity() > PieceBytes)
@@ -314,10 +359,23 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
     if (m_state == State::AfterClose)
         closeRecord();
     m_key = decoded(key);
-    m_keyEntries.push_back((hashOfBytes(key) & ~PositionMask) | quint64(m_result.records.size()));
-    m_keyLines.push_back(m_lineNumber);
-    if (m_result.records.size() == std::size_t(SpeechDictionary::MaxRecords))
-        return refuseAfterKeys(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
+    if (m_visitor) {
+        if (m_begun == SpeechDictionary::MaxRecords) {
+            m_visitor->tooManyRecords(m_lineNumber, m_key);
+            m_stopped = true;
+            return false;
+        }
+        ++m_begun;
+    } else {
+        m_keyEntries.push_back((hashOfBytes(key) & ~PositionMask) | quint64(m_result.records.size()));
+        m_keyLines.push_back(m_lineNumber);
+        if (m_result.records.size() == std::size_t(SpeechDictionary::MaxRecords))
+            return refuseAfterKeys(m_lineNumber, u"it holds more than %1 records"_qs.arg(SpeechDictionary::MaxRecords));
+    }
+    m_recordLine = m_lineNumber;
+    m_firstLineSize = -1;
+    m_lineStart = 0;
+    m_openerLine = 0;
     m_text = decoded(rest);
     m_state = State::InText;
     return true;
@@ -326,10 +384,64 @@ bool Parser::beginRecord(QByteArrayView key, QByteArrayView rest)
 void Parser::closeRecord()
 {
     m_text.truncate(m_closeAt);
-    m_result.records.emplace_back(std::move(m_key), std::move(m_text));
+    if (m_visitor) {
+        ReadRecord record{m_recordLine, std::move(m_key), m_text, true, m_openerLine, 0};
+        deliver(record);
+    } else {
+        m_result.records.emplace_back(std::move(m_key), std::move(m_text));
+    }
     m_key = QString();
     m_text = QString();
     m_run.clear();
+    m_state = State::ExpectRecord;
+}
+
+void Parser::deliver(ReadRecord &record)
+{
+    const auto first = m_firstLines.constFind(record.key);
+    if (first != m_firstLines.cend())
+        record.repeatOf = *first;
+    else
+        m_firstLines.insert(record.key, record.line);
+    m_visitor->record(record);
+}
+
+// No "}" ends the record before the file does: it keeps its first line, and
+// the lines after that line are read anew. None of them closes a record
+// either (what would close one would have closed this one), so each line
+// begins a record that does not close, or none.
+void Parser::readAnew()
+{
+    const QString whole = std::exchange(m_text, {});
+    const qsizetype firstEnd = m_firstLineSize < 0 ? whole.size() : m_firstLineSize;
+    ReadRecord unclosed{m_recordLine, std::move(m_key), QStringView(whole).first(firstEnd), false};
+    deliver(unclosed);
+    int line = m_recordLine;
+    for (qsizetype feed = whole.indexOf(u'\n', firstEnd); feed >= 0;) {
+        ++line;
+        const qsizetype start = feed + 1;
+        feed = whole.indexOf(u'\n', start);
+        QStringView text = QStringView(whole).sliced(start, (feed < 0 ? whole.size() : feed) - start);
+        if (feed >= 0 && text.endsWith(u'\r'))
+            text.chop(1);
+        if (text.isEmpty())
+            continue;
+        const qsizetype opener = text.indexOf(DecodedOpener);
+        if (opener < 0) {
+            noRecord(line);
+            continue;
+        }
+        const QString key = text.first(opener).toString();
+        if (m_begun == SpeechDictionary::MaxRecords) {
+            m_visitor->tooManyRecords(line, key);
+            m_stopped = true;
+            break;
+        }
+        ++m_begun;
+        ReadRecord record{line, key, text.sliced(opener + DecodedOpener.size()), false};
+        deliver(record);
+    }
+    m_key = QString();
     m_state = State::ExpectRecord;
 }
 
@@ -348,6 +460,8 @@ bool Parser::checkKeys()
 {
     if (!m_result.ok())
         return false;
+    if (m_visitor)
+        return true;
     const std::size_t count = m_keyEntries.size();
     constexpr int BucketBits = PositionBits;
     std::vector<quint32> starts((std::size_t(1) << BucketBits) + 1);
@@ -404,7 +518,7 @@ bool Parser::refuse(int line, const QString &problem)
 
 ReadResult Parser::finish()
 {
-    if (!m_result.ok())
+    if (!m_result.ok() || m_stopped)
         return std::move(m_result);
     const auto unclosed = [this](int line) {
         refuseAfterKeys(line, u"the record %1 does not end with \"}\""_qs.arg(m_key));
@@ -413,6 +527,10 @@ ReadResult Parser::finish()
     switch (m_state) {
     case State::ExpectRecord:
         if (!m_line.isEmpty()) {
+            if (m_visitor) {
+                noRecord(m_lineNumber);
+                break;
+            }
             refuseAfterKeys(m_lineNumber, u"it begins no record"_qs);
             return std::move(m_result);
         }
@@ -425,14 +543,22 @@ ReadResult Parser::finish()
         continueText();
         [[fallthrough]];
     case State::InText:
-        if (!m_midLine || !m_text.endsWith(u'}'))
+        if (m_midLine && m_firstLineSize >= 0)
+            noteOpener();
+        if (!m_midLine || !m_text.endsWith(u'}')) {
+            if (m_visitor) {
+                readAnew();
+                break;
+            }
             return unclosed(m_midLine ? m_lineNumber : m_lineNumber - 1);
+        }
         m_closeAt = m_text.size() - 1;
         closeRecord();
         break;
     }
     // The writer never writes one: an empty store is an empty file.
-    if (m_result.records.empty() && m_total > 0) {
+    const bool noRecords = m_visitor ? m_begun == 0 && !m_sawNoRecord : m_result.records.empty();
+    if (noRecords && m_total > 0) {
         refuse(1, u"it holds only empty lines"_qs);
         return std::move(m_result);
     }
@@ -448,16 +574,14 @@ ReadResult refused(ReadResult::Status status, const QString &problem)
     return result;
 }
 
-} // namespace
-
-ReadResult ParseSpeechFile(const QByteArray &bytes)
+ReadResult parse(const QByteArray &bytes, ReadVisitor *visitor)
 {
-    Parser parser(bytes.size());
+    Parser parser(bytes.size(), visitor);
     parser.feed(bytes);
     return parser.finish();
 }
 
-ReadResult ReadSpeechFile(const QString &path)
+ReadResult read(const QString &path, ReadVisitor *visitor)
 {
     // Looked at before opening: opening a pipe would wait for a writer, and a
     // device may never end.
@@ -475,7 +599,7 @@ ReadResult ReadSpeechFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return refused(ReadResult::Status::ReadFailed, file.errorString());
-    Parser parser(info.size());
+    Parser parser(info.size(), visitor);
     std::array<char, PieceBytes> piece;
     qint64 total = 0;
     for (;;) {
@@ -499,6 +623,28 @@ ReadResult ReadSpeechFile(const QString &path)
             break;
     }
     return parser.finish();
+}
+
+} // namespace
+
+ReadResult ParseSpeechFile(const QByteArray &bytes)
+{
+    return parse(bytes, nullptr);
+}
+
+ReadResult ReadSpeechFile(const QString &path)
+{
+    return read(path, nullptr);
+}
+
+ReadResult ParseSpeechFile(const QByteArray &bytes, ReadVisitor &visitor)
+{
+    return parse(bytes, &visitor);
+}
+
+ReadResult ReadSpeechFile(const QString &path, ReadVisitor &visitor)
+{
+    return read(path, &visitor);
 }
 
 } // namespace records

@@ -35,4 +35,36 @@ struct ReadResult
 ReadResult ParseSpeechFile(const QByteArray &bytes);
 ReadResult ReadSpeechFile(const QString &path);
 
+// The tolerant reading, for checking a file: the same reader, so a record
+// ends where it ends for Open, but a fault in a record or line ends nothing.
+// Each record and each fault goes to a ReadVisitor in file order, and
+// reading goes on. The ReadResult holds no records; it refuses only what
+// Open refuses for the file as a whole (not a regular file, too large,
+// unreadable, a byte-order mark, only empty lines), for the same reasons.
+struct ReadRecord
+{
+    int line = 0; // where the record begins, 1-based
+    QString key;
+    QStringView text; // valid while the visitor looks at the record: a text may be most of the file
+    // False when no "}" ends the record before the file does: its text is then
+    // what its first line holds, and the lines after that line are read anew.
+    bool closed = true;
+    int openerLine = 0; // a later line of the text that reads as a record of its own; 0: none
+    int repeatOf = 0;   // the line of the first record with the same key; 0: none
+};
+
+class ReadVisitor
+{
+public:
+    virtual ~ReadVisitor() = default;
+    virtual void record(const ReadRecord &record) = 0;
+    // A line outside every record that begins none.
+    virtual void noRecord(int line) = 0;
+    // The record that would be one more than the store holds; reading ends there.
+    virtual void tooManyRecords(int line, const QString &key) = 0;
+};
+
+ReadResult ParseSpeechFile(const QByteArray &bytes, ReadVisitor &visitor);
+ReadResult ReadSpeechFile(const QString &path, ReadVisitor &visitor);
+
 } // namespace records

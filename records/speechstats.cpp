@@ -10,58 +10,12 @@ namespace records {
 
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// Strips `word` and an underscore before it from the end of `rest`.
-bool chopWord(QStringView &rest, QStringView word, QStringView before)
-{
-    if (rest.size() <= word.size() + before.size() || !rest.endsWith(word)
-        || !rest.chopped(word.size()).endsWith(before))
-        return false;
-    rest.chop(word.size() + before.size());
-    return true;
-}
-
-// Splits "prefix number _ name" at the first run of digits with an underscore after it.
-bool splitHead(QStringView head, NodeKeyParts &parts)
-{
-    const qsizetype size = head.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!isDigit(head[i]))
-            continue;
-        qsizetype end = i;
-        while (end < size && isDigit(head[end]))
-            ++end;
-        if (end + 1 < size && head[end] == u'_') {
-            parts.prefix = head.first(i);
-            parts.number = head.sliced(i, end - i);
-            parts.name = head.sliced(end + 1);
-            return true;
-        }
-        i = end;
-    }
-    return false;
-}
-
-// True when the first run of digits that an underscore follows ends `head`:
-// then a key made of `head` and a known rest splits where that rest begins.
+// True when the number of a node key ends `head`: then a key made of `head`
+// and a known rest splits where that rest begins.
 bool numberEnds(QStringView head)
 {
-    const qsizetype size = head.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (!isDigit(head[i]))
-            continue;
-        qsizetype end = i;
-        while (end < size && isDigit(head[end]))
-            ++end;
-        if (end < size && head[end] == u'_')
-            return end + 1 == size;
-        i = end;
-    }
-    return false;
+    const qsizetype separator = NodeNumberSeparator(head);
+    return separator >= 0 && separator + 1 == head.size();
 }
 
 void add(SpeechCounts &to, const SpeechCounts &counts)
@@ -75,41 +29,6 @@ void add(SpeechCounts &to, const SpeechCounts &counts)
 }
 
 } // namespace
-
-std::optional<NodeKeyParts> ParseNodeKey(QStringView key)
-{
-    NodeKeyParts parts;
-    if (key.size() < 2 || !(key.back() == u'W' || key.back() == u'F') || key[key.size() - 2] != u'_')
-        return std::nullopt;
-    parts.windowedMarker = key.back();
-    QStringView rest = key.chopped(2);
-
-    static constexpr std::array<QStringView, 3> EncounterTypes = {u"GOOD", u"BAD", u"NEUTRAL"};
-    const auto encounter = std::find_if(EncounterTypes.begin(), EncounterTypes.end(),
-                                        [&](QStringView word) { return chopWord(rest, word, u"__"); });
-    if (encounter == EncounterTypes.end())
-        return std::nullopt;
-    parts.encounterType = *encounter;
-
-    const auto situation = std::find_if(SituationWords.begin(), SituationWords.end(),
-                                        [&](QStringView word) { return chopWord(rest, word, u"_"); });
-    if (situation == SituationWords.end())
-        return std::nullopt;
-    parts.situation = *situation;
-
-    // "_BOSS" belongs to the name only when the name would be empty without it.
-    QStringView withoutBoss = rest;
-    if (withoutBoss.endsWith(u"_BOSS")) {
-        withoutBoss.chop(5);
-        if (splitHead(withoutBoss, parts)) {
-            parts.boss = true;
-            return parts;
-        }
-    }
-    if (!splitHead(rest, parts))
-        return std::nullopt;
-    return parts;
-}
 
 SpeechStats ComputeSpeechStats(const SpeechDictionary &store, const BoxLimits &limits)
 {
@@ -158,7 +77,7 @@ SpeechStats ComputeSpeechStats(const SpeechDictionary &store, const BoxLimits &l
                                    - SituationWords.begin());
                 QString title = parts->name.toString();
                 if (parts->boss)
-                    title += u"_BOSS";
+                    title += BossSuffix;
                 title.append(u" (").append(parts->encounterType).append(u')');
                 const auto found = characterIndex.constFind(title);
                 if (found != characterIndex.cend()) {

@@ -1,35 +1,14 @@
 #pragma once
 
+#include "records/nodekeys.h"
 #include "records/speechdictionary.h"
 #include "records/textmeasure.h"
 
 #include <QString>
 
-#include <array>
-#include <optional>
 #include <vector>
 
 namespace records {
-
-// The parts of a node key: prefix, number, "_", name, optional "_BOSS", "_",
-// situation word, "__", encounter type, "_", "W" or "F". Prefix and number run
-// together, so the number is the first run of digits that an underscore
-// follows; everything up to the situation word after it is the name.
-struct NodeKeyParts
-{
-    QStringView prefix;
-    QStringView number;
-    QStringView name;
-    bool boss = false;
-    QStringView situation;
-    QStringView encounterType;
-    QChar windowedMarker;
-};
-
-inline constexpr std::array<QStringView, 6> SituationWords = {
-    u"RANDOM", u"GREET", u"QUEST", u"JOIN", u"ATTACK", u"DIE"};
-
-std::optional<NodeKeyParts> ParseNodeKey(QStringView key);
 
 // Counts over a set of records. Words and characters are those of the filled
 // texts (the placeholder "EMPTY" is no text), measured as the speech box shows them.

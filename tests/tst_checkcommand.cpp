@@ -1,10 +1,18 @@
 // cindral_ruzeva102 --check: the built program run on small speech files, with
-// no display, its lines, summary and exit code.
+// no display, its lines, summary and exit code; and the run over several files
+// in process.
+
+#include "checkcommand.h"
+#include "records/speechfile.h"
+#include "records/speechreader.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class tst_CheckCommand : public QObject
 {
@@ -14,8 +22,12 @@ private slots:
     void initTestCase();
     void checksFiles_data();
     void checksFiles();
+    void refusesWhatOpenRefuses_data();
+    void refusesWhatOpenRefuses();
     void refusesBadLimits_data();
     void refusesBadLimits();
+    void summary_data();
+    void summary();
 
 private:
     struct Run
@@ -25,6 +37,7 @@ private:
         QString err;
     };
     Run run(const QStringList &arguments) const;
+    QString write(const QString &name, const QByteArray &bytes) const;
 
     QTemporaryDir m_home;
     QTemporaryDir m_files;
@@ -130,6 +143,54 @@ void tst_CheckCommand::checksFiles()
     QCOMPARE(result.err, QString());
 }
 
+// A file the editor's Open refuses as a whole cannot be checked either: exit 2,
+// with Open's own reason.
+void tst_CheckCommand::refusesWhatOpenRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // ignored for "pipe" and "large"
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("UTF-8 byte-order mark") << u"bom8.txt"_qs << QByteArray("\xEF\xBB\xBFK = { Hi}\r\n")
+                                           << u"it is written in UTF-8, not Windows-1252"_qs;
+    QTest::newRow("UTF-16 byte-order mark") << u"bom16.txt"_qs << QByteArray("\xFF\xFEK\0 \0=\0 \0{\0", 10)
+                                            << u"it is written in UTF-16, not Windows-1252"_qs;
+    QTest::newRow("big-endian UTF-16") << u"bom16be.txt"_qs << QByteArray("\xFE\xFF\0K", 4)
+                                       << u"it is written in UTF-16, not Windows-1252"_qs;
+    QTest::newRow("only empty lines") << u"blank.txt"_qs << QByteArray("\r\n\r\n\n")
+                                      << u"it holds only empty lines"_qs;
+    QTest::newRow("one line feed") << u"feed.txt"_qs << QByteArray("\n") << u"it holds only empty lines"_qs;
+    QTest::newRow("a pipe") << u"pipe"_qs << QByteArray() << u"it is a device, a pipe or a socket, not a file"_qs;
+    QTest::newRow("too large") << u"large"_qs << QByteArray()
+                               << u"it is larger than 64 MiB, more than a speech file holds"_qs;
+}
+
+void tst_CheckCommand::refusesWhatOpenRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_files.filePath(name);
+    if (!QFile::exists(path)) {
+        if (name == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (name == u"large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // Sparse: nothing but its size is written.
+            QVERIFY(file.resize(records::MaxSpeechFileBytes + 1));
+        } else {
+            write(name, bytes);
+        }
+    }
+    QCOMPARE(records::ReadSpeechFile(path).problem, reason);
+
+    const Run result = run({u"--check"_qs, name});
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, u"%1: cannot be read: %2\nNo problems in 0 files; 1 file could not be read.\n"_qs.arg(name, reason));
+    QCOMPARE(result.err, QString());
+}
+
 void tst_CheckCommand::refusesBadLimits_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -151,6 +212,54 @@ void tst_CheckCommand::refusesBadLimits()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QString());
     QTEST(result.err.split(u'\n').first(), "error");
+}
+
+QString tst_CheckCommand::write(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The run over several files, in process: each file's problems, then the summary.
+void tst_CheckCommand::summary_data()
+{
+    QTest::addColumn<QStringList>("files"); // name=contents, or name alone for a missing file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // with FOLDER for the folder of the files
+
+    QTest::newRow("clean") << QStringList{u"a.txt=K = { Hi}\r\n"_qs} << 0
+                           << QStringList{u"No problems in 1 file."_qs};
+    QTest::newRow("problems") << QStringList{u"a.txt=K = { EMPTY}\r\nL = { x }\r\n"_qs, u"b.txt=M = { ok}\r\n"_qs}
+                              << 1
+                              << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
+                                             u"FOLDER/a.txt:2: L: the text ends with a space"_qs,
+                                             u"2 problems in 1 file of 2 checked."_qs};
+    QTest::newRow("unreadable wins") << QStringList{u"a.txt=K = { EMPTY}\r\n"_qs, u"missing.txt"_qs} << 2
+                                     << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
+                                                    u"FOLDER/missing.txt: cannot be read: No such file or directory"_qs,
+                                                    u"1 problem in 1 file of 1 checked; 1 file could not be read."_qs};
+}
+
+void tst_CheckCommand::summary()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, lines);
+    QStringList paths;
+    for (const QString &file : files) {
+        const qsizetype equals = file.indexOf(u'=');
+        if (equals < 0)
+            paths << m_files.filePath(file);
+        else
+            paths << write(file.first(equals), file.sliced(equals + 1).toLatin1());
+    }
+    QString output;
+    QTextStream out(&output);
+    QTEST(RunSpeechCheck(paths, {}, out), "exitCode");
+    lines.replaceInStrings(u"FOLDER"_qs, m_files.path());
+    QCOMPARE(output, lines.join(u'\n') + u'\n');
 }
 
 QTEST_GUILESS_MAIN(tst_CheckCommand)

@@ -1,5 +1,6 @@
 #include "records/nodekeys.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ class TestNodeKeys final : public QObject
 private slots:
     void keyParts_data();
     void keyParts();
+    void keyReadsBack_data();
+    void keyReadsBack();
+    void readKeysRebuildThemselves();
     void batchIntoEmptyStore_data();
     void batchIntoEmptyStore();
     void batchFollowsEarlierRecords();
@@ -128,6 +132,99 @@ void TestNodeKeys::keyParts()
 
     QCOMPARE(records::KeyTail(name, boss, situation, encounter, marker), tail);
     QCOMPARE(records::NodeKey(prefix, number, tail), key);
+}
+
+namespace {
+
+// The key made again from the parts it was read into.
+QString rebuilt(const records::NodeKeyParts &parts)
+{
+    return parts.prefix.toString() + parts.number.toString() + u'_'
+           + records::KeyTail(parts.name.toString(), parts.boss ? records::BossSuffix.toString() : QString(),
+                              parts.situation.toString(), parts.encounterType.toString(),
+                              QString(parts.windowedMarker));
+}
+
+} // namespace
+
+void TestNodeKeys::keyReadsBack_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << u"A"_qs << 0 << u"BOB"_qs;
+    QTest::newRow("empty prefix") << QString() << 7 << u"BOB"_qs;
+    QTest::newRow("prefix with a blank") << u"TRY AGAIN"_qs << 12 << u"BOB"_qs;
+    QTest::newRow("doubled prefix") << u"AA"_qs << 32766 << u"ANNA"_qs;
+    QTest::newRow("name with underscores and digits") << u"Q"_qs << 3 << u"X_1_Y"_qs;
+    QTest::newRow("name beyond ASCII") << u"\u00C9"_qs << 1 << u"\u00C9LAN"_qs;
+}
+
+// Every key a batch makes, for every word of the vocabulary, reads back into
+// the parts it was made from.
+void TestNodeKeys::keyReadsBack()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    for (const bool boss : {false, true}) {
+        for (const QStringView situation : records::SituationWords) {
+            for (const QStringView encounter : records::EncounterWords) {
+                for (const bool windowed : {false, true}) {
+                    const QChar marker = records::WindowedMarkerFor(windowed);
+                    const QString key = records::NodeKey(
+                            prefix, number,
+                            records::KeyTail(name, boss ? records::BossSuffix.toString() : QString(),
+                                             situation.toString(), encounter.toString(), QString(marker)));
+                    const std::optional<records::NodeKeyParts> parts = records::ParseNodeKey(key);
+                    QVERIFY2(parts, qPrintable(key));
+                    QCOMPARE(parts->prefix, prefix);
+                    QCOMPARE(parts->number, QString::number(number));
+                    QCOMPARE(parts->name, name);
+                    QCOMPARE(parts->boss, boss);
+                    QCOMPARE(parts->situation, situation);
+                    QCOMPARE(parts->encounterType, encounter);
+                    QCOMPARE(parts->windowedMarker, marker);
+                    QCOMPARE(rebuilt(*parts), key);
+                }
+            }
+        }
+    }
+}
+
+// Where parts cannot be told apart (a prefix ending in digits, a name ending in
+// "_BOSS", leading zeros), the parts read still make the same key again.
+void TestNodeKeys::readKeysRebuildThemselves()
+{
+    // Each field from a few forms, a near miss among them.
+    const QList<QStringList> fields = {
+        {QString(), u"A"_qs, u"Q7"_qs, u"A_"_qs, u"7_"_qs, u"TRY AGAIN"_qs},
+        {u"0"_qs, u"12"_qs, u"007"_qs, QString()},
+        {u"_"_qs},
+        {u"BOB"_qs, u"X_1_Y"_qs, u"_BOSS"_qs, u"BOSS"_qs, u"7_"_qs, QString()},
+        {QString(), u"_BOSS"_qs},
+        {u"_"_qs},
+        {u"GREET"_qs, u"DIE"_qs, u"HELLO"_qs},
+        {u"__"_qs, u"_"_qs},
+        {u"GOOD"_qs, u"NEUTRAL"_qs, u"BAD"_qs},
+        {u"_"_qs},
+        {u"W"_qs, u"F"_qs, u"X"_qs},
+    };
+    QRandomGenerator random(19);
+    int read = 0;
+    for (int round = 0; round < 5000; ++round) {
+        QString key;
+        for (const QStringList &field : fields)
+            key += field[random.bounded(int(field.size()))];
+        const std::optional<records::NodeKeyParts> parts = records::ParseNodeKey(key);
+        if (!parts)
+            continue;
+        ++read;
+        QVERIFY2(!parts->number.isEmpty() && !parts->name.isEmpty(), qPrintable(key));
+        QCOMPARE(rebuilt(*parts), key);
+    }
+    QVERIFY(read > 500);
 }
 
 void TestNodeKeys::batchIntoEmptyStore_data()

@@ -1,12 +1,9 @@
-// The check of speech files: each problem with its line and key, files that
-// cannot be read, and the exit code and summary of a run over several files.
+// The check of speech files: each problem with its line and key, and the
+// check of the store as it would be saved.
 
 #include "records/speechcheck.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 using namespace records;
 
@@ -23,22 +20,25 @@ private slots:
     void problems();
     void limitsWhenGiven();
     void storeLinesAsSaved();
-    void run_data();
-    void run();
-
-private:
-    QString write(const QString &name, const QByteArray &bytes);
-    QTemporaryDir m_dir;
 };
 
-QString TestSpeechCheck::write(const QString &name, const QByteArray &bytes)
+namespace {
+
+struct Checked
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    FileCheck check;
+    std::vector<CheckProblem> problems;
+};
+
+Checked checkBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits)
+{
+    Checked checked;
+    checked.check = CheckSpeechBytes(bytes, file, limits,
+                                     [&](const CheckProblem &problem) { checked.problems.push_back(problem); });
+    return checked;
 }
+
+} // namespace
 
 void TestSpeechCheck::problems_data()
 {
@@ -90,8 +90,8 @@ void TestSpeechCheck::problems_data()
 void TestSpeechCheck::problems()
 {
     QFETCH(QByteArray, bytes);
-    const FileCheck check = CheckSpeechBytes(bytes, u"speech.txt"_qs, {});
-    QVERIFY(check.readable);
+    const Checked check = checkBytes(bytes, u"speech.txt"_qs, {});
+    QVERIFY(check.check.readable);
     Found found;
     for (const CheckProblem &problem : check.problems) {
         QCOMPARE(problem.file, u"speech.txt"_qs);
@@ -103,8 +103,8 @@ void TestSpeechCheck::problems()
 void TestSpeechCheck::limitsWhenGiven()
 {
     const QByteArray bytes("K = { abcdef\\nabc}\r\nL = { a\\nb\\nc}\r\nM = { ok}\r\n");
-    QVERIFY(CheckSpeechBytes(bytes, {}, {}).problems.empty());
-    const FileCheck check = CheckSpeechBytes(bytes, {}, BoxLimits{5, 2});
+    QVERIFY(checkBytes(bytes, {}, {}).problems.empty());
+    const Checked check = checkBytes(bytes, {}, BoxLimits{5, 2});
     QCOMPARE(check.problems.size(), std::size_t(2));
     QCOMPARE(check.problems[0].key, u"K"_qs);
     QCOMPARE(check.problems[0].problem, u"a line of 6 characters is longer than the box's 5"_qs);
@@ -125,44 +125,6 @@ void TestSpeechCheck::storeLinesAsSaved()
     QCOMPARE(problems[0].line, 3);
     QCOMPARE(problems[1].key, u"D"_qs);
     QCOMPARE(problems[1].line, 5);
-}
-
-void TestSpeechCheck::run_data()
-{
-    QTest::addColumn<QStringList>("files"); // name=contents, or name alone for a missing file
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QStringList>("lines"); // with FOLDER for the folder of the files
-
-    QTest::newRow("clean") << QStringList{u"a.txt=K = { Hi}\r\n"_qs} << 0
-                           << QStringList{u"No problems in 1 file."_qs};
-    QTest::newRow("problems") << QStringList{u"a.txt=K = { EMPTY}\r\nL = { x }\r\n"_qs, u"b.txt=M = { ok}\r\n"_qs}
-                              << 1
-                              << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
-                                             u"FOLDER/a.txt:2: L: the text ends with a space"_qs,
-                                             u"2 problems in 1 file of 2 checked."_qs};
-    QTest::newRow("unreadable wins") << QStringList{u"a.txt=K = { EMPTY}\r\n"_qs, u"missing.txt"_qs} << 2
-                                     << QStringList{u"FOLDER/a.txt:1: K: the text is still \"EMPTY\""_qs,
-                                                    u"FOLDER/missing.txt: cannot be read: No such file or directory"_qs,
-                                                    u"1 problem in 1 file of 1 checked; 1 file could not be read."_qs};
-}
-
-void TestSpeechCheck::run()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, lines);
-    QStringList paths;
-    for (const QString &file : files) {
-        const qsizetype equals = file.indexOf(u'=');
-        if (equals < 0)
-            paths << m_dir.filePath(file);
-        else
-            paths << write(file.first(equals), file.sliced(equals + 1).toLatin1());
-    }
-    QString output;
-    QTextStream out(&output);
-    QTEST(RunSpeechCheck(paths, {}, out), "exitCode");
-    lines.replaceInStrings(u"FOLDER"_qs, m_dir.path());
-    QCOMPARE(output, lines.join(u'\n') + u'\n');
 }
 
 QTEST_APPLESS_MAIN(TestSpeechCheck)

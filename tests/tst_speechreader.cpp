@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using records::ReadResult;
@@ -17,6 +19,29 @@ using Records = std::vector<std::pair<QString, QString>>;
 using Status = ReadResult::Status;
 
 Q_DECLARE_METATYPE(Records)
+
+namespace {
+
+// What the tolerant reading hands over: the records, and the lines of its faults in order.
+class Collected final : public records::ReadVisitor
+{
+public:
+    Records records;
+    std::vector<int> faults;
+
+    void record(const records::ReadRecord &record) override
+    {
+        records.emplace_back(record.key, record.text.toString());
+        if (!record.closed)
+            faults.push_back(record.line);
+        if (record.repeatOf)
+            faults.push_back(record.line);
+    }
+    void noRecord(int line) override { faults.push_back(line); }
+    void tooManyRecords(int line, const QString &) override { faults.push_back(line); }
+};
+
+} // namespace
 
 class TestSpeechReader : public QObject
 {
@@ -39,6 +64,9 @@ private slots:
     void refusesTooLargeFile();
     void readsAcrossPieces_data();
     void readsAcrossPieces();
+    void tolerantAgreesWithStrict_data();
+    void tolerantAgreesWithStrict();
+    void tolerantStopsPastMaxRecords();
 };
 
 void TestSpeechReader::readsRecords_data()
@@ -383,6 +411,97 @@ void TestSpeechReader::readsAcrossPieces()
     QVERIFY2(read.ok(), qPrintable(read.problem));
     QCOMPARE(read.records, whole.records);
     QVERIFY(read.records.size() >= 2);
+
+    Collected tolerant;
+    QVERIFY(records::ReadSpeechFile(path, tolerant).ok());
+    QCOMPARE(tolerant.records, whole.records);
+    QVERIFY(tolerant.faults.empty());
+}
+
+void TestSpeechReader::tolerantAgreesWithStrict_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 20261213u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random files, speech files and near misses alike: what Open reads, the
+// tolerant reading reads as the same records with no fault; what Open refuses
+// as a whole, it refuses for the same reason; where Open finds a fault, it
+// reports one at that line or before.
+void TestSpeechReader::tolerantAgreesWithStrict()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QList<QByteArray> pieces = {"K", "L", "7", "x", " ", " = { ", " = {", "}", "{", "=", "\r\n", "\n",
+                                      "\r", "}\r\n", "}\n", "\x80", "\x93", "\xEF\xBB\xBF", "\xFF\xFE"};
+    // Record lines make speech files likely; the pieces make near misses of them.
+    const QList<QByteArray> lines = {"K = { a}\r\n", "L = { b}\r\n", "K = { c}\n", "M = { d\r\n", "\r\n", "e}\r\n"};
+
+    int accepted = 0;
+    int faulty = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        const int n = int(random.bounded(12));
+        for (int i = 0; i < n; ++i) {
+            const bool line = random.bounded(2) == 0;
+            const QList<QByteArray> &from = line ? lines : pieces;
+            bytes += from[random.bounded(int(from.size()))];
+        }
+        const ReadResult strict = records::ParseSpeechFile(bytes);
+        Collected tolerant;
+        const ReadResult whole = records::ParseSpeechFile(bytes, tolerant);
+        const QByteArray shown = bytes.toPercentEncoding(" =}{");
+        QVERIFY2(whole.records.empty(), shown);
+        if (strict.ok()) {
+            ++accepted;
+            QVERIFY2(whole.ok() && tolerant.faults.empty(), shown);
+            QCOMPARE(tolerant.records, strict.records);
+        } else if (!whole.ok()) {
+            QCOMPARE(whole.status, strict.status);
+            QCOMPARE(whole.line, strict.line);
+            QCOMPARE(whole.problem, strict.problem);
+            QVERIFY2(tolerant.records.empty() && tolerant.faults.empty(), shown);
+        } else {
+            ++faulty;
+            QVERIFY2(!tolerant.faults.empty(), shown);
+            QVERIFY2(std::is_sorted(tolerant.faults.begin(), tolerant.faults.end()), shown);
+            QVERIFY2(tolerant.faults.front() <= strict.line, shown);
+        }
+    }
+    QVERIFY(accepted > 100);
+    QVERIFY(faulty > 100);
+}
+
+// Past the records the store holds the tolerant reading ends, as Open does.
+void TestSpeechReader::tolerantStopsPastMaxRecords()
+{
+    QByteArray bytes;
+    for (int i = 0; i < SpeechDictionary::MaxRecords + 2; ++i)
+        bytes += "K" + QByteArray::number(i % SpeechDictionary::MaxRecords) + " = { EMPTY}\r\n";
+    struct Counted final : records::ReadVisitor
+    {
+        int records = 0;
+        int repeats = 0;
+        int pastLine = 0;
+        QString pastKey;
+        void record(const records::ReadRecord &record) override
+        {
+            ++records;
+            repeats += record.repeatOf != 0;
+        }
+        void noRecord(int) override { QFAIL("every line is a record"); }
+        void tooManyRecords(int line, const QString &key) override
+        {
+            pastLine = line;
+            pastKey = key;
+        }
+    } counted;
+    QVERIFY(records::ParseSpeechFile(bytes, counted).ok());
+    QCOMPARE(counted.records, SpeechDictionary::MaxRecords);
+    QCOMPARE(counted.repeats, 0);
+    QCOMPARE(counted.pastLine, SpeechDictionary::MaxRecords + 1);
+    QCOMPARE(counted.pastKey, u"K0"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechReader)

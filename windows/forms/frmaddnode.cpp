@@ -1,6 +1,7 @@
 #include "windows/forms/frmaddnode.h"
 
 #include "document/speechdocument.h"
+#include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -14,15 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-// Situation words by option index, top to bottom.
-const QString situationWords[] = {
-    u"RANDOM"_qs, u"GREET"_qs, u"QUEST"_qs, u"JOIN"_qs, u"ATTACK"_qs, u"DIE"_qs,
-};
-
-} // namespace
 
 frmAddnode::frmAddnode()
 {
@@ -80,9 +72,9 @@ void frmAddnode::cmdAddit_Click()
     CharacterProfile profile = document->profile();
     profile.prefix = records::UpperCaseForKey(m_txtPrefix->text());
     profile.prefixSet = true;
-    for (int index = 0; index < int(std::size(situationWords)); ++index) {
+    for (int index = 0; index < int(records::SituationWords.size()); ++index) {
         if (Option1(index)->isChecked()) {
-            profile.situation = situationWords[index];
+            profile.situation = records::SituationWords[std::size_t(index)].toString();
             break;
         }
     }
@@ -92,7 +84,7 @@ void frmAddnode::cmdAddit_Click()
     // The batch is one step that Undo takes back; the editor's lists follow it.
     const records::AddNodesResult result =
         mdlKeyField::AddNodeKeys(count, profile.name, profile.bossSuffix, profile.situation, profile.encounterType,
-                              profile.windowed ? u"W"_qs : u"F"_qs, profile.prefix);
+                              records::WindowedMarkerFor(profile.windowed), profile.prefix);
 
     // A batch that could not go in whole keeps the user here to change it;
     // whatever went in before the stop is already listed in the editor.

@@ -1,6 +1,7 @@
 #include "windows/forms/frmwho.h"
 
 #include "document/speechdocument.h"
+#include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -13,13 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-
-// Encounter words by option index, top to bottom.
-const QString encounterWords[] = {u"GOOD"_qs, u"BAD"_qs, u"NEUTRAL"_qs};
-
-} // namespace
 
 frmWho::frmWho()
 {
@@ -55,11 +49,11 @@ void frmWho::cmdDone_Click()
     Forms::addnode();
     Forms::editor();
     CharacterProfile profile = Forms::document()->profile();
-    profile.bossSuffix = m_chkBoss->isChecked() ? u"_BOSS"_qs : QString();
+    profile.bossSuffix = m_chkBoss->isChecked() ? records::BossSuffix.toString() : QString();
     profile.name = records::UpperCaseForKey(m_txtName->text());
-    for (int index = 0; index < int(std::size(encounterWords)); ++index) {
+    for (int index = 0; index < int(records::EncounterWords.size()); ++index) {
         if (Option1(index)->isChecked())
-            profile.encounterType = encounterWords[index];
+            profile.encounterType = records::EncounterWords[std::size_t(index)].toString();
     }
     profile.named = true;
     Forms::document()->setProfile(profile);

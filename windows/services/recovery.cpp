@@ -1,6 +1,7 @@
 #include "windows/services/recovery.h"
 
 #include "document/speechdocument.h"
+#include "records/nodekeys.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmselect.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int SituationCount = 6;
+constexpr int SituationCount = int(records::SituationWords.size());
 const QString JournalPattern = u"journal-*.journal"_qs;
 const QString LockSuffix = u".lock"_qs;
 
