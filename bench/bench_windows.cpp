@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <chrono>

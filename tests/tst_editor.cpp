@@ -82,8 +82,6 @@ private slots:
     void rowsShowWholeTextAsTooltip();
 
 private:
-    void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
-    void addBatch(const QString &prefix, const QString &count, int situation = 0, bool windowed = false);
     QStringList keyRows() const;
     QStringList itemRows() const;
     static int selected(ListBox *list);
@@ -105,35 +103,6 @@ void tst_Editor::cleanup()
     delete m_ui;
     m_ui = nullptr;
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Editor::startWithCharacter(const QString &name, int encounter, bool boss)
-{
-    Forms::show(Forms::splash());
-    frmWho *who = Forms::who();
-    QVERIFY(QTest::qWaitForWindowExposed(who));
-    who->txtName()->setText(name);
-    who->Option1(encounter)->setChecked(true);
-    who->chkBoss()->setChecked(boss);
-    click(who->cmdDone());
-    QVERIFY(Forms::addnode()->isVisible());
-}
-
-void tst_Editor::addBatch(const QString &prefix, const QString &count, int situation, bool windowed)
-{
-    frmAddnode *addnode = Forms::addnode();
-    if (!addnode->isVisible()) {
-        Forms::hide(Forms::editor());
-        Forms::show(addnode);
-    }
-    addnode->Option1(situation)->setChecked(true);
-    addnode->chkWindowed()->setChecked(windowed);
-    // Through the fields' focus, so that their leave rules see each value.
-    click(addnode->txtPrefix());
-    addnode->txtPrefix()->setText(prefix);
-    click(addnode->txtNumAdd());
-    addnode->txtNumAdd()->setText(count);
-    click(addnode->cmdAddit());
 }
 
 QStringList tst_Editor::keyRows() const

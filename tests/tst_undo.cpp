@@ -95,8 +95,6 @@ private slots:
     void valueBoxHistoryStaysBounded();
 
 private:
-    void startWithCharacter(const QString &name);
-    void addBatch(const QString &prefix, const QString &count);
     void storeText(int row, const QString &text);
     void change(Change what);
     void backToEditor();
@@ -121,30 +119,6 @@ void tst_Undo::cleanup()
     delete m_ui;
     m_ui = nullptr;
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Undo::startWithCharacter(const QString &name)
-{
-    Forms::show(Forms::splash());
-    frmWho *who = Forms::who();
-    QVERIFY(QTest::qWaitForWindowExposed(who));
-    who->txtName()->setText(name);
-    click(who->cmdDone());
-    QVERIFY(Forms::addnode()->isVisible());
-}
-
-void tst_Undo::addBatch(const QString &prefix, const QString &count)
-{
-    frmAddnode *addnode = Forms::addnode();
-    if (!addnode->isVisible()) {
-        Forms::hide(Forms::editor());
-        Forms::show(addnode);
-    }
-    click(addnode->txtPrefix());
-    addnode->txtPrefix()->setText(prefix);
-    click(addnode->txtNumAdd());
-    addnode->txtNumAdd()->setText(count);
-    click(addnode->cmdAddit());
 }
 
 void tst_Undo::storeText(int row, const QString &text)

@@ -96,7 +96,7 @@ frmSelect::frmSelect(SpeechDocument *document)
     connect(m_document, &SpeechDocument::textChanged, this, [this](int row) {
         if (m_holdingText)
             return;
-        selectRow(m_lstKeys, row);
+        selectKeyRow(row);
         m_lstKeys->setFocus();
     });
     connect(m_document, &SpeechDocument::rowsInserted, this, &frmSelect::clearSelection);

@@ -42,20 +42,33 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
 
 void frmCheck::refresh()
 {
-    const std::vector<records::CheckProblem> found =
+    std::vector<records::CheckProblem> found =
         records::CheckStore(m_editor->mMyDictionary(), loadBoxLimits());
-    m_problems->clear();
+    // One change of the records changes a few rows: those before and after
+    // the first and last difference stay, with their selection and place.
+    const std::size_t shown = m_shown.size();
+    std::size_t same = 0;
+    while (same < shown && same < found.size() && m_shown[same] == found[same])
+        ++same;
+    std::size_t sameAtEnd = 0;
+    while (sameAtEnd < shown - same && sameAtEnd < found.size() - same
+           && m_shown[shown - 1 - sameAtEnd] == found[found.size() - 1 - sameAtEnd])
+        ++sameAtEnd;
+    for (std::size_t row = shown - sameAtEnd; row > same; --row)
+        delete m_problems->takeTopLevelItem(int(row - 1));
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(found.size()));
-    for (const records::CheckProblem &problem : found) {
+    rows.reserve(qsizetype(found.size() - sameAtEnd - same));
+    for (std::size_t i = same; i < found.size() - sameAtEnd; ++i) {
+        const records::CheckProblem &problem = found[i];
         auto *item = new QTreeWidgetItem({QString::number(problem.line), problem.key, problem.problem});
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         rows << item;
     }
-    m_problems->addTopLevelItems(rows);
+    m_problems->insertTopLevelItems(int(same), rows);
+    m_shown = std::move(found);
     const int records = m_editor->mMyDictionary().Count();
-    const QString problems = found.size() == 1 ? u"1 problem"_qs : u"%1 problems"_qs.arg(found.size());
-    m_lblSummary->setText(u"%1 in %2 records."_qs.arg(found.empty() ? u"No problems"_qs : problems).arg(records));
+    const QString problems = m_shown.size() == 1 ? u"1 problem"_qs : u"%1 problems"_qs.arg(m_shown.size());
+    m_lblSummary->setText(u"%1 in %2 records."_qs.arg(m_shown.empty() ? u"No problems"_qs : problems).arg(records));
 }
 
 void frmCheck::selectRecordOf(QTreeWidgetItem *item)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "records/speechcheck.h"
+
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 class QTreeWidget;
@@ -29,4 +33,6 @@ private:
     frmSelect *m_editor;
     QTreeWidget *m_problems = nullptr;
     QLabel *m_lblSummary = nullptr;
+    // The problems that the list shows, row by row.
+    std::vector<records::CheckProblem> m_shown;
 };
