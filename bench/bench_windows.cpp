@@ -16,6 +16,7 @@
 // of JSON; times in milliseconds.
 
 #include "benchsupport.h"
+#include "document/speechdocument.h"
 #include "resources/version/version.h"
 #include "windows/classic/appearance.h"
 #include "windows/classic/listbox.h"
@@ -24,6 +25,8 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
+#include "windows/tools/frmcheck.h"
+#include "windows/tools/frmstatistics.h"
 #include "windows/services/uiservices.h"
 
 #include <QAction>
@@ -38,6 +41,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <chrono>
@@ -222,6 +226,60 @@ Samples storeCycle(int count, int repetitions)
     return samples;
 }
 
+// The same store with Statistics and Check Records open beside the editor, who
+// follow every change, against the store with both hidden (they do not follow
+// then). Each sample includes the events that the store leaves queued.
+Samples storeWithTools(int count, int repetitions)
+{
+    frmSelect *editor = openEditor(count);
+    auto *keys = editor->lstKeys();
+    PaintWaiter lists{keys->viewport(), editor->lstItems()->viewport()};
+    editor->findChild<QAction *>(u"showStatistics"_qs)->trigger();
+    editor->findChild<QAction *>(u"checkRecords"_qs)->trigger();
+    auto *statistics = editor->findChild<frmStatistics *>();
+    auto *check = editor->findChild<frmCheck *>();
+    waitExposed(statistics);
+    waitExposed(check);
+
+    const int row = count / 2;
+    keys->selectionModel()->setCurrentIndex(keys->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    auto *cmdAdd = editor->findChild<QPushButton *>(u"cmdAdd"_qs);
+    const QString texts[] = {u"Well met, traveller."_qs, u"The road north  is closed."_qs};
+    lists.paint();
+
+    const auto store = [&](int i) {
+        editor->txtValue()->setPlainText(texts[i % 2]);
+        QCoreApplication::processEvents();
+        const auto start = Clock::now();
+        cmdAdd->click();
+        QCoreApplication::processEvents();
+        lists.paint();
+        const double ms = msBetween(start, Clock::now());
+        if (editor->mMyDictionary().itemAt(row) != texts[i % 2])
+            fail("the text was not stored under the selected key");
+        return ms;
+    };
+
+    Samples samples;
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        statistics->show();
+        check->show();
+        QCoreApplication::processEvents();
+        const double ours = store(2 * i);
+        if (statistics->table()->topLevelItem(0)->text(3).toInt() < 1)
+            fail("the statistics did not follow the store");
+        statistics->hide();
+        check->hide();
+        QCoreApplication::processEvents();
+        const double baseline = store(2 * i + 1);
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    return samples;
+}
+
 Samples clearUndo(int count, int repetitions)
 {
     frmSelect *editor = openEditor(count);
@@ -286,9 +344,7 @@ Samples addBatch(int count, int repetitions)
     std::vector<QString> copies;
     copies.reserve(std::size_t(keys.size() + items.size()));
     for (int i = 0; i < WarmUps + repetitions; ++i) {
-        editor->mMyDictionary().RemoveAll();
-        editor->ListKeys();
-        editor->ListItems();
+        Forms::document()->replaceAll({}, u"New"_qs);
         lists.paint();
         Forms::show(addnode);
         waitExposed(addnode);
@@ -375,6 +431,8 @@ int main(int argc, char *argv[])
     int result = 0;
     if (figure == u"store-cycle")
         print("store-cycle", count, storeCycle(count, repetitions));
+    else if (figure == u"store-tools")
+        print("store-tools", count, storeWithTools(count, repetitions));
     else if (figure == u"clear-undo")
         print("clear-undo", count, clearUndo(count, repetitions));
     else if (figure == u"add-batch")
@@ -384,7 +442,7 @@ int main(int argc, char *argv[])
     else if (figure == u"startup")
         result = startup(app);
     else {
-        std::fprintf(stderr, "usage: bench_windows store-cycle|clear-undo|add-batch|memory|startup [--repetitions N]\n");
+        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|memory|startup [--repetitions N]\n");
         result = 2;
     }
     std::fflush(stdout);

@@ -50,7 +50,7 @@ def records_figures(build, env, quick):
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry["time_unit"]]
             medians[name] = entry["real_time"] * scale
     return [
-        ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 4.0),
+        ("Remove middle record", medians["storeRemoveMiddle"], medians["vectorEraseMiddle"], 1.5),
         ("save (encode + atomic write)", medians["storeWriteSpeechFile"],
          medians["plainWriteFsyncRename"], 1.5),
         ("open (read + parse records)", medians["storeReadSpeechFile"],
@@ -77,9 +77,10 @@ def window_figures(build, env, quick):
     repetitions = "2" if quick else "31"
     program = os.path.join(build, "bench", "bench_windows")
     rows = []
-    for figure, title, target in (("store-cycle", "store one text (cmdAdd)", 1.3),
+    for figure, title, target in (("store-cycle", "store one text (cmdAdd)", 1.15),
+                                  ("store-tools", "store, Statistics+Check open", 1.5),
                                   ("clear-undo", "undo Clear Database (vs store)", 1.5),
-                                  ("add-batch", "add-node OK, full batch", 3.0)):
+                                  ("add-batch", "add-node OK, full batch", 1.3)):
         result = last_json_line(run([program, figure, "--repetitions", repetitions], env))
         rows.append((title, statistics.median(result["ours"]),
                      statistics.median(result["baseline"]), target))

@@ -4,9 +4,17 @@
 // instead of opening boxes and dialogs, and input sent through the window, as a
 // user's would be, so that the form behaviour sees it.
 
+#include "windows/forms/forms.h"
+#include "windows/forms/frmaddnode.h"
+#include "windows/forms/frmselect.h"
+#include "windows/forms/frmsplash.h"
+#include "windows/forms/frmwho.h"
 #include "windows/services/uiservices.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -209,6 +217,38 @@ inline QByteArray saveByCtrlS(FakeUiServices &ui, QWidget *editor, const QString
     key(editor, Qt::Key_S, Qt::ControlModifier);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The road to the add-node window that most window tests start with: the
+// splash, then the character window's Done for `name`.
+inline void startWithCharacter(const QString &name, int encounter = 0, bool boss = false)
+{
+    Forms::show(Forms::splash());
+    frmWho *who = Forms::who();
+    QVERIFY(QTest::qWaitForWindowExposed(who));
+    who->txtName()->setText(name);
+    who->Option1(encounter)->setChecked(true);
+    who->chkBoss()->setChecked(boss);
+    click(who->cmdDone());
+    QVERIFY(Forms::addnode()->isVisible());
+}
+
+// One batch through the add-node window, from the editor if that is where the user is.
+inline void addBatch(const QString &prefix, const QString &count, int situation = 0, bool windowed = false)
+{
+    frmAddnode *addnode = Forms::addnode();
+    if (!addnode->isVisible()) {
+        Forms::hide(Forms::editor());
+        Forms::show(addnode);
+    }
+    addnode->Option1(situation)->setChecked(true);
+    addnode->chkWindowed()->setChecked(windowed);
+    // Through the fields' focus, so that their leave rules see each value.
+    click(addnode->txtPrefix());
+    addnode->txtPrefix()->setText(prefix);
+    click(addnode->txtNumAdd());
+    addnode->txtNumAdd()->setText(count);
+    click(addnode->cmdAddit());
 }
 
 } // namespace GuiTest

@@ -3,13 +3,14 @@
 
 #include "guitest.h"
 
+#include "document/recordlistmodel.h"
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
-#include "windows/forms/recordlistmodel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,8 +82,6 @@ private slots:
     void rowsShowWholeTextAsTooltip();
 
 private:
-    void startWithCharacter(const QString &name, int encounter = 0, bool boss = false);
-    void addBatch(const QString &prefix, const QString &count, int situation = 0, bool windowed = false);
     QStringList keyRows() const;
     QStringList itemRows() const;
     static int selected(ListBox *list);
@@ -104,35 +103,6 @@ void tst_Editor::cleanup()
     delete m_ui;
     m_ui = nullptr;
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Editor::startWithCharacter(const QString &name, int encounter, bool boss)
-{
-    Forms::show(Forms::splash());
-    frmWho *who = Forms::who();
-    QVERIFY(QTest::qWaitForWindowExposed(who));
-    who->txtName()->setText(name);
-    who->Option1(encounter)->setChecked(true);
-    who->chkBoss()->setChecked(boss);
-    click(who->cmdDone());
-    QVERIFY(Forms::addnode()->isVisible());
-}
-
-void tst_Editor::addBatch(const QString &prefix, const QString &count, int situation, bool windowed)
-{
-    frmAddnode *addnode = Forms::addnode();
-    if (!addnode->isVisible()) {
-        Forms::hide(Forms::editor());
-        Forms::show(addnode);
-    }
-    addnode->Option1(situation)->setChecked(true);
-    addnode->chkWindowed()->setChecked(windowed);
-    // Through the fields' focus, so that their leave rules see each value.
-    click(addnode->txtPrefix());
-    addnode->txtPrefix()->setText(prefix);
-    click(addnode->txtNumAdd());
-    addnode->txtNumAdd()->setText(count);
-    click(addnode->cmdAddit());
 }
 
 QStringList tst_Editor::keyRows() const
@@ -201,7 +171,7 @@ void tst_Editor::roadOfOneCharacter()
     QCOMPARE(saveAndRead(), QByteArray("A0_BOB_BOSS_GREET__BAD_F = { Hello there.}\r\n"
                                        "A1_BOB_BOSS_GREET__BAD_F = { EMPTY}\r\n"));
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 
     QVERIFY(editor->close());
     QVERIFY(Forms::programEnded());
@@ -581,11 +551,11 @@ void tst_Editor::cancelledSaveWritesNothing()
     key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages, QStringList{u"You must specify a file name"_qs});
     QVERIFY(!QFile::exists(u"speech.txt"_qs));
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // Also after a name was accepted earlier in the run.
     const QByteArray saved = saveAndRead();
-    editor->mMyDictionary().SetItem(u"A0_BOB_RANDOM__GOOD_F"_qs, u"changed"_qs);
+    Forms::document()->storeText(u"A0_BOB_RANDOM__GOOD_F"_qs, u"changed"_qs);
     m_ui->savePaths.enqueue(std::nullopt);
     key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.size(), 2);
@@ -604,9 +574,9 @@ void tst_Editor::saveFailuresAreReported()
     QCOMPARE(m_ui->messages.size(), 1);
     QVERIFY(m_ui->messages.first().startsWith(u"The speech file could not be saved: "_qs));
     QVERIFY(m_ui->messages.first().size() > 40);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
-    editor->mMyDictionary().SetItem(u"A1_BOB_RANDOM__GOOD_F"_qs, u"\u4e00"_qs);
+    Forms::document()->storeText(u"A1_BOB_RANDOM__GOOD_F"_qs, u"\u4e00"_qs);
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
     key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.last(),
@@ -615,14 +585,14 @@ void tst_Editor::saveFailuresAreReported()
     QCOMPARE(editor->mMyDictionary().Count(), 2);
 
     // A text that would read back as two records is refused the same way.
-    editor->mMyDictionary().SetItem(u"A1_BOB_RANDOM__GOOD_F"_qs, u"a}\r\nB = { b"_qs);
+    Forms::document()->storeText(u"A1_BOB_RANDOM__GOOD_F"_qs, u"a}\r\nB = { b"_qs);
     m_ui->savePaths.enqueue(m_tempDir->filePath(u"speech.txt"_qs));
     key(editor, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(m_ui->messages.last(),
              u"The speech file could not be saved: the record A1_BOB_RANDOM__GOOD_F would not read back as it is: "
              "its text has a line ending in \"}\" and then a line holding \" = { \", which would read as a record of its own."_qs);
     QVERIFY(!QFile::exists(m_tempDir->filePath(u"speech.txt"_qs)));
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 }
 
 void tst_Editor::manyCharactersInOneFile()
@@ -683,7 +653,7 @@ void tst_Editor::openReplacesRecords()
     QCOMPARE(selected(editor->lstKeys()), -1);
     QCOMPARE(selected(editor->lstItems()), -1);
     QVERIFY(editor->isVisible());
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
     QCOMPARE(editor->dlgTextFile().fileName(), path);
 }
 
@@ -772,7 +742,7 @@ void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
     key(Forms::editor(), Qt::Key_O, Qt::ControlModifier);
     frmSelect *editor = Forms::editor();
     QCOMPARE(keyRows(), (QStringList{u"K"_qs, QString()}));
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 
     editor->txtValue()->setPlainText(u"orphan"_qs);
     QStringList itemsDuringMessage;
@@ -782,7 +752,7 @@ void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
     QCOMPARE(itemsDuringMessage, (QStringList{u"a"_qs, u"orphan"_qs}));
     QCOMPARE(keyRows(), (QStringList{u"K"_qs, QString()}));
     QCOMPARE(itemRows(), (QStringList{u"a"_qs, u"kept"_qs}));
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 
     // Unsaved records stay unsaved through a failed store.
     clickRow(editor->lstKeys(), 0);
@@ -790,7 +760,7 @@ void tst_Editor::failedStoreLeavesOpenedFileAsItWas()
     editor->ListKeys();
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
     QCOMPARE(itemRows(), (QStringList{u"orphan"_qs, u"kept"_qs}));
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 }
 
 // A person's click: the press, a pause, then the release.

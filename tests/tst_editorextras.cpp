@@ -4,6 +4,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
@@ -47,6 +48,7 @@ private slots:
     void statisticsWindow();
     void checkListSelectsRecord();
     void limitsReachStatisticsAndCheck();
+    void statisticsAndCheckFollowChanges();
     void exportThenImportChangesNothing_data();
     void exportThenImportChangesNothing();
     void importAsksAndAppliesInOneStep();
@@ -93,10 +95,7 @@ void tst_EditorExtras::cleanup()
 frmSelect *tst_EditorExtras::editorWith(const QList<std::pair<QString, QString>> &records)
 {
     frmSelect *editor = Forms::editor();
-    for (const auto &[key, text] : records)
-        editor->mMyDictionary().Add(key, text);
-    editor->ListKeys();
-    editor->ListItems();
+    Forms::document()->replaceAll({records.cbegin(), records.cend()}, u"Open"_qs);
     Forms::show(editor);
     if (!QTest::qWaitForWindowExposed(editor))
         qFatal("the editor was not shown");
@@ -317,6 +316,38 @@ void tst_EditorExtras::limitsReachStatisticsAndCheck()
     QCOMPARE(check->problems()->topLevelItem(0)->text(2), u"a line of 6 characters is longer than the box's 5"_qs);
 }
 
+// Open beside the editor, both follow every change of the records without Refresh.
+void tst_EditorExtras::statisticsAndCheckFollowChanges()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs}, {u"A1_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs}});
+    action("showStatistics")->trigger();
+    auto *stats = editor->findChild<frmStatistics *>();
+    action("checkRecords")->trigger();
+    auto *check = editor->findChild<frmCheck *>();
+    QCOMPARE(stats->table()->topLevelItem(0)->text(2), u"2"_qs);
+    QCOMPARE(check->problems()->topLevelItemCount(), 2);
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+
+    clickRow(editor->lstKeys(), 1);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"Well met"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QTRY_COMPARE(stats->table()->topLevelItem(0)->text(2), u"1"_qs);
+    QCOMPARE(stats->table()->topLevelItem(0)->text(3), u"1"_qs);
+    QTRY_COMPARE(check->problems()->topLevelItemCount(), 1);
+    QCOMPARE(check->problems()->topLevelItem(0)->text(1), u"A0_BOB_GREET__BAD_F"_qs);
+
+    // A removed record, and its return by Undo.
+    clickRow(editor->lstKeys(), 0);
+    click(editor->findChild<QPushButton *>(u"cmdRemove"_qs));
+    QTRY_COMPARE(stats->table()->topLevelItem(0)->text(1), u"1"_qs);
+    QTRY_COMPARE(check->problems()->topLevelItemCount(), 0);
+    action("undoAction")->trigger();
+    QTRY_COMPARE(stats->table()->topLevelItem(0)->text(1), u"2"_qs);
+    QTRY_COMPARE(check->problems()->topLevelItemCount(), 1);
+}
+
 void tst_EditorExtras::exportThenImportChangesNothing_data()
 {
     QTest::addColumn<QString>("name");
@@ -364,7 +395,7 @@ void tst_EditorExtras::importAsksAndAppliesInOneStep()
                          "Change this text?"_qs});
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"Hi, \"you\""_qs, u"EMPTY"_qs, u"same"_qs}));
     QCOMPARE(editor->lstItems()->model()->index(0, 0).data().toString(), u"Hi, \"you\""_qs);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // One Undo takes the whole import back, one Redo brings it again.
     const QStringList imported = editor->mMyDictionary().Items();

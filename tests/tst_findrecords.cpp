@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
@@ -223,14 +224,15 @@ void tst_FindRecords::ctrlGStillActivatesTextWindow()
 void tst_FindRecords::fullStore()
 {
     frmSelect *editor = Forms::editor();
-    records::SpeechDictionary &store = editor->mMyDictionary();
-    QCOMPARE(records::AddNodeKeys(store, records::SpeechDictionary::MaxRecords, u"BOB"_qs, QString(),
+    records::SpeechDictionary filled;
+    QCOMPARE(records::AddNodeKeys(filled, records::SpeechDictionary::MaxRecords, u"BOB"_qs, QString(),
                                   u"GREET"_qs, u"GOOD"_qs, u"F"_qs, u"A"_qs).added,
              records::SpeechDictionary::MaxRecords);
-    for (int i = 0; i < store.Count() - 1; ++i)
-        store.SetItem(store.keyAt(i), u"Well met."_qs);
-    editor->ListKeys();
-    editor->ListItems();
+    SpeechDocument::Records opened;
+    for (int i = 0; i < filled.Count(); ++i)
+        opened.emplace_back(filled.keyAt(i), i < filled.Count() - 1 ? u"Well met."_qs : filled.itemAt(i));
+    Forms::document()->replaceAll(opened, u"Open"_qs);
+    const records::SpeechDictionary &store = editor->mMyDictionary();
     Forms::show(editor);
     QVERIFY(QTest::qWaitForWindowExposed(editor));
 

@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmhelp.h"
@@ -287,7 +288,7 @@ void tst_Flow::unsavedRecordsAskBeforeClosing()
     click(Forms::addnode()->cmdAddit());
     frmSelect *editor = Forms::editor();
     QVERIFY(editor->isVisible());
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     m_ui->answers.enqueue(answer);
     m_ui->savePaths.enqueue(saveSucceeds ? std::optional<QString>(path) : std::nullopt);
@@ -297,7 +298,7 @@ void tst_Flow::unsavedRecordsAskBeforeClosing()
     QCOMPARE(editor->isVisible(), !ends);
     QCOMPARE(QFile::exists(path), written);
     if (written)
-        QVERIFY(!editor->hasUnsavedRecords());
+        QVERIFY(!Forms::document()->hasUnsavedRecords());
 }
 
 void tst_Flow::helpWindowWaysBack_data()

@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -114,7 +115,7 @@ void tst_OpenFile::startWithFileShowsEditor()
     QVERIFY(!Forms::who()->isVisible());
     QVERIFY(!Forms::addnode()->isVisible());
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
     // The next save starts at the opened file.
     QCOMPARE(editor->dlgTextFile().fileName(), path);
 }
@@ -250,7 +251,7 @@ void tst_OpenFile::dropAsksAboutUnsavedRecords()
     startWithCharacter();
     click(Forms::addnode()->cmdAddit());
     frmSelect *editor = Forms::editor();
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     const QStringList before = keyRows();
 
     QMimeData data;

@@ -4,6 +4,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "records/recoveryjournal.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
@@ -273,16 +274,24 @@ void tst_Recovery::writtenSoonAfterAChange_data()
     QTest::addColumn<std::function<void()>>("change");
 
     QTest::newRow("store") << std::function<void()>([] {
-        Forms::editor()->mMyDictionary().Remove(u"A0_BOB_RANDOM__GOOD_F"_qs);
+        Forms::document()->removeRecord(u"A0_BOB_RANDOM__GOOD_F"_qs);
         Forms::editor()->ListKeys();
         Forms::editor()->ListItems();
     });
     QTest::newRow("store, no redraw") << std::function<void()>([] {
-        Forms::editor()->mMyDictionary().SetItem(u"A2_BOB_RANDOM__GOOD_F"_qs, u"quiet"_qs);
+        Forms::document()->storeText(u"A2_BOB_RANDOM__GOOD_F"_qs, u"quiet"_qs);
     });
     QTest::newRow("value box") << std::function<void()>([] { Forms::editor()->txtValue()->appendPlainText(u"more"_qs); });
-    QTest::newRow("editor label") << std::function<void()>([] { Forms::editor()->lblPrefix()->setText(u"ZZ"_qs); });
-    QTest::newRow("profile label") << std::function<void()>([] { Forms::addnode()->lblName()->setText(u"EVE"_qs); });
+    QTest::newRow("editor label") << std::function<void()>([] {
+        CharacterProfile profile = Forms::document()->profile();
+        profile.prefix = u"ZZ"_qs;
+        Forms::document()->setProfile(profile);
+    });
+    QTest::newRow("profile label") << std::function<void()>([] {
+        CharacterProfile profile = Forms::document()->profile();
+        profile.name = u"EVE"_qs;
+        Forms::document()->setProfile(profile);
+    });
     QTest::newRow("situation") << std::function<void()>([] { Forms::addnode()->Option1(4)->setChecked(true); });
     QTest::newRow("windowed") << std::function<void()>([] { Forms::addnode()->chkWindowed()->setChecked(true); });
     QTest::newRow("count") << std::function<void()>([] { Forms::addnode()->txtNumAdd()->setText(u"12"_qs); });
@@ -422,7 +431,7 @@ void tst_Recovery::offersOrphanedJournal()
         COMPARE_STATE(shownState(), orphan);
         QVERIFY(Forms::editor()->isVisible());
         QVERIFY(!Forms::who()->isVisible());
-        QCOMPARE(Forms::editor()->hasUnsavedRecords(), records > 0);
+        QCOMPARE(Forms::document()->hasUnsavedRecords(), records > 0);
         // The work moved into this run's journal; the old one went.
         QVERIFY(!QFile::exists(path));
         COMPARE_STATE(records::ReadJournal(keeper.journalPath()).state, orphan);

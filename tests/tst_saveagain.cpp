@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/mdlkeyfield.h"
@@ -64,7 +65,7 @@ QString tst_SaveAgain::openAndChange(const QByteArray &bytes)
     Forms::start(path);
     frmSelect *editor = Forms::editor();
     [&] { QTRY_VERIFY(editor->isVisible()); }();
-    editor->mMyDictionary().SetItem(editor->mMyDictionary().keyAt(0), u"changed"_qs);
+    Forms::document()->storeText(editor->mMyDictionary().keyAt(0), u"changed"_qs);
     return path;
 }
 
@@ -83,7 +84,7 @@ void tst_SaveAgain::beforeAnyFileItIsSave()
 {
     Forms::start();
     frmSelect *editor = Forms::editor();
-    editor->mMyDictionary().SetItem(u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs);
+    Forms::document()->replaceAll({{u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs}}, u"Open"_qs);
     Forms::handOverTo(editor);
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     const QString path = m_dir->filePath(u"first.txt"_qs);
@@ -94,7 +95,7 @@ void tst_SaveAgain::beforeAnyFileItIsSave()
     QCOMPARE(mdlKeyField::CurrentSpeechFile(), path);
 
     // From then on the same file, without the dialog.
-    editor->mMyDictionary().SetItem(u"A0_BOB_GREET__BAD_F"_qs, u"Hello"_qs);
+    Forms::document()->storeText(u"A0_BOB_GREET__BAD_F"_qs, u"Hello"_qs);
     saveAgain();
     QCOMPARE(m_ui->dialogTitles.size(), 1);
     QCOMPARE(read(path), QByteArray("A0_BOB_GREET__BAD_F = { Hello}\r\n"));
@@ -171,7 +172,7 @@ void tst_SaveAgain::newForgetsTheFile()
     QVERIFY(mdlKeyField::CurrentSpeechFile().isEmpty());
 
     // The next records would otherwise go over the file just left without a word.
-    Forms::editor()->mMyDictionary().SetItem(u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs);
+    Forms::document()->replaceAll({{u"A0_BOB_GREET__BAD_F"_qs, u"Hi"_qs}}, u"Open"_qs);
     Forms::handOverTo(Forms::editor());
     m_ui->savePaths.enqueue(std::nullopt);
     saveAgain();

@@ -9,6 +9,8 @@
 
 #include "guitest.h"
 
+#include "document/recordlistmodel.h"
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -16,8 +18,6 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
-#include "windows/forms/recordlistmodel.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/recovery.h"
 #include "windowstate.h"
 
@@ -65,6 +65,16 @@ std::optional<QByteArray> expectedFile(const records::SpeechDictionary &store)
             return std::nullopt;
     }
     return bytes;
+}
+
+// The help window, if one is open now; looking for it does not make one.
+frmHelp *helpWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *help = qobject_cast<frmHelp *>(window))
+            return help;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -158,8 +168,8 @@ void tst_Soak::act()
         if (w->isVisible())
             visible = w;
     }
-    if (Forms::helpExists() && Forms::help()->isVisible())
-        visible = Forms::help();
+    if (frmHelp *help = helpWindow(); help && help->isVisible())
+        visible = help;
     Q_ASSERT(visible);
 
     const auto note = [&](const QString &what) { m_actions << what; };
@@ -294,8 +304,8 @@ QString tst_Soak::check()
     for (QWidget *w : {static_cast<QWidget *>(Forms::who()), static_cast<QWidget *>(Forms::addnode()),
                        static_cast<QWidget *>(Forms::editor())})
         working += w->isVisible();
-    if (Forms::helpExists())
-        working += Forms::help()->isVisible();
+    if (frmHelp *help = helpWindow())
+        working += help->isVisible();
     if (working != 1)
         return u"%1 working windows are visible"_qs.arg(working);
 
@@ -325,10 +335,10 @@ QString tst_Soak::check()
         if (!(read.state == WindowState::shown()))
             return u"the journal holds\n%1\nbut the windows show\n%2"_qs.arg(
                 WindowState::describe(read.state), WindowState::describe(WindowState::shown()));
-    } else if (editor->hasUnsavedRecords()) {
+    } else if (Forms::document()->hasUnsavedRecords()) {
         return u"records are unsaved but there is no journal"_qs;
     }
-    if (!editor->hasUnsavedRecords() && editor->txtValue()->document()->isEmpty() && QFile::exists(journal))
+    if (!Forms::document()->hasUnsavedRecords() && editor->txtValue()->document()->isEmpty() && QFile::exists(journal))
         return u"a journal is kept with nothing to lose"_qs;
 
     if (!m_savedTo.isEmpty()) {
@@ -345,14 +355,14 @@ QString tst_Soak::check()
 QString tst_Soak::undoEverything()
 {
     frmSelect *editor = Forms::editor();
-    const QUndoStack *steps = editor->undoStack();
+    const QUndoStack *steps = Forms::document()->undoStack();
     // Older steps than the history keeps are gone; the start is out of reach then.
-    if (steps->count() >= frmSelect::HistoryLimit)
+    if (steps->count() >= SpeechDocument::HistoryLimit)
         return {};
     const records::SpeechDictionary &store = editor->mMyDictionary();
     const QStringList keys = store.Keys();
     const QStringList items = store.Items();
-    const bool unsaved = editor->hasUnsavedRecords();
+    const bool unsaved = Forms::document()->hasUnsavedRecords();
     const int index = steps->index();
     auto *undo = editor->findChild<QAction *>(u"undoAction"_qs);
     auto *redo = editor->findChild<QAction *>(u"redoAction"_qs);
@@ -365,7 +375,7 @@ QString tst_Soak::undoEverything()
         redo->trigger();
     if (store.Keys() != keys || store.Items() != items)
         return u"redoing every step does not give back the records"_qs;
-    if (editor->hasUnsavedRecords() != unsaved)
+    if (Forms::document()->hasUnsavedRecords() != unsaved)
         return u"undoing and redoing every step changed the saved state"_qs;
     return {};
 }
@@ -412,7 +422,7 @@ void tst_Soak::randomUse()
         // step of its own, so that undoing every step still reaches the start.
         if (frmSelect *editor = Forms::editor(); editor->mMyDictionary().Count() > 300) {
             m_actions << u"-- the store is emptied"_qs;
-            editor->pushStoreCommand(new ReplaceStoreCommand(editor, {}, u"Empty"_qs));
+            Forms::document()->replaceAll({}, u"Empty"_qs);
         }
     }
     qInfo("seed %u: %d actions survived, %d runs of the program, %d messages answered", seed,

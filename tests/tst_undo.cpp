@@ -4,6 +4,8 @@
 
 #include "guitest.h"
 
+#include "document/recordlistmodel.h"
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/classic/texthistorylimit.h"
 #include "windows/forms/forms.h"
@@ -11,8 +13,6 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
-#include "windows/forms/recordlistmodel.h"
-#include "windows/forms/storecommands.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -88,15 +88,13 @@ private slots:
     void fullStoreClearUndoneAtOnce();
     void refusedBatchIsUndoneWhole();
     void replaceStoreCommand();
-    void directStoreChangeEndsHistory();
+    void refusedStoreKeepsHistory();
     void storeHistoryKeepsToBudget();
     void valueBoxStoresExactText_data();
     void valueBoxStoresExactText();
     void valueBoxHistoryStaysBounded();
 
 private:
-    void startWithCharacter(const QString &name);
-    void addBatch(const QString &prefix, const QString &count);
     void storeText(int row, const QString &text);
     void change(Change what);
     void backToEditor();
@@ -121,30 +119,6 @@ void tst_Undo::cleanup()
     delete m_ui;
     m_ui = nullptr;
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void tst_Undo::startWithCharacter(const QString &name)
-{
-    Forms::show(Forms::splash());
-    frmWho *who = Forms::who();
-    QVERIFY(QTest::qWaitForWindowExposed(who));
-    who->txtName()->setText(name);
-    click(who->cmdDone());
-    QVERIFY(Forms::addnode()->isVisible());
-}
-
-void tst_Undo::addBatch(const QString &prefix, const QString &count)
-{
-    frmAddnode *addnode = Forms::addnode();
-    if (!addnode->isVisible()) {
-        Forms::hide(Forms::editor());
-        Forms::show(addnode);
-    }
-    click(addnode->txtPrefix());
-    addnode->txtPrefix()->setText(prefix);
-    click(addnode->txtNumAdd());
-    addnode->txtNumAdd()->setText(count);
-    click(addnode->cmdAddit());
 }
 
 void tst_Undo::storeText(int row, const QString &text)
@@ -232,7 +206,7 @@ EditorState tst_Undo::state() const
     state.items = rows(editor->lstItems());
     state.keyRow = selected(editor->lstKeys());
     state.itemRow = selected(editor->lstItems());
-    state.unsaved = editor->hasUnsavedRecords();
+    state.unsaved = Forms::document()->hasUnsavedRecords();
     if (state.keys != editor->mMyDictionary().Keys() || state.items != editor->mMyDictionary().Items())
         state.keys << u"<lists and store differ>"_qs;
     return state;
@@ -336,7 +310,7 @@ void tst_Undo::undoEverythingReturnsToStart()
     addBatch(u"A"_qs, u"4"_qs);
     frmSelect *editor = Forms::editor();
     const EditorState start = state();
-    const int startSteps = editor->undoStack()->index();
+    const int startSteps = Forms::document()->undoStack()->index();
 
     QList<EditorState> states{start};
     for (Change what : {Change::StoreText, Change::AddBatch, Change::RemoveRecord, Change::Open,
@@ -348,13 +322,13 @@ void tst_Undo::undoEverythingReturnsToStart()
         backToEditor();
         states << state();
     }
-    QCOMPARE(editor->undoStack()->index(), startSteps + 8);
+    QCOMPARE(Forms::document()->undoStack()->index(), startSteps + 8);
     for (qsizetype i = states.size() - 2; i >= 0; --i) {
         pressHistory("undoAction");
         QCOMPARE(state().keys, states.at(i).keys);
         QCOMPARE(state().items, states.at(i).items);
     }
-    QCOMPARE(editor->undoStack()->index(), startSteps);
+    QCOMPARE(Forms::document()->undoStack()->index(), startSteps);
     for (qsizetype i = 1; i < states.size(); ++i) {
         pressHistory("redoAction");
         QCOMPARE(state().keys, states.at(i).keys);
@@ -404,18 +378,18 @@ void tst_Undo::undoToSavePointIsSaved()
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"3"_qs);
     frmSelect *editor = Forms::editor();
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     QVERIFY(!saveByCtrlS(*m_ui, editor, savePath()).isEmpty());
-    QVERIFY(editor->undoStack()->isClean());
+    QVERIFY(Forms::document()->undoStack()->isClean());
 
     storeText(0, u"one"_qs);
     storeText(1, u"two"_qs);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     pressHistory("undoAction");
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     pressHistory("undoAction");
-    QVERIFY(!editor->hasUnsavedRecords());
-    QVERIFY(editor->undoStack()->isClean());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
+    QVERIFY(Forms::document()->undoStack()->isClean());
     // Closing asks nothing: the records are the saved ones.
     QVERIFY(editor->close());
     QVERIFY(m_ui->questions.isEmpty());
@@ -429,12 +403,12 @@ void tst_Undo::undoToSavePointIsSaved()
     storeText(0, u"one"_qs);
     QVERIFY(!saveByCtrlS(*m_ui, editor, savePath()).isEmpty());
     pressHistory("undoAction");
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     storeText(2, u"three"_qs);
     pressHistory("undoAction");
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     pressHistory("redoAction");
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // Undoing a batch down to an empty store is nothing unsaved.
     Forms::reset();
@@ -442,7 +416,7 @@ void tst_Undo::undoToSavePointIsSaved()
     addBatch(u"A"_qs, u"3"_qs);
     pressHistory("undoAction");
     QCOMPARE(Forms::editor()->mMyDictionary().Count(), 0);
-    QVERIFY(!Forms::editor()->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 }
 
 void tst_Undo::clearingAsksAboutUnsavedRecords_data()
@@ -506,7 +480,7 @@ void tst_Undo::clearingAsksAboutUnsavedRecords()
     backToEditor();
     pressHistory("undoAction");
     QCOMPARE(state().keys, before.keys);
-    QCOMPARE(editor->hasUnsavedRecords(), !saved);
+    QCOMPARE(Forms::document()->hasUnsavedRecords(), !saved);
 }
 
 void tst_Undo::fullStoreClearUndoneAtOnce()
@@ -531,7 +505,7 @@ void tst_Undo::fullStoreClearUndoneAtOnce()
     QCOMPARE(editor->lstItems()->model()->rowCount(), 32767);
     QCOMPARE(editor->lstItems()->model()->index(32766, 0).data(RecordListModel::RecordRole).toString(),
              u"last of all"_qs);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // The records keep working as a store: found by key, in place.
     QCOMPARE(editor->mMyDictionary().indexOf(u"A32766_BOB_RANDOM__GOOD_F"_qs), 32766);
@@ -567,14 +541,14 @@ void tst_Undo::refusedBatchIsUndoneWhole()
     QCOMPARE(editor->mMyDictionary().itemAt(0), u"kept"_qs);
 
     // A batch that adds nothing is no step of its own.
-    const int steps = editor->undoStack()->index();
+    const int steps = Forms::document()->undoStack()->index();
     addBatch(u"A"_qs, u"0.4"_qs);
-    QCOMPARE(editor->undoStack()->index(), steps);
+    QCOMPARE(Forms::document()->undoStack()->index(), steps);
     // Nor is one refused for its size, and the steps before it stay.
     addBatch(u"C"_qs, u"1e9"_qs);
     QCOMPARE(m_ui->messages.last(), u"The editor holds at most 32767 speech records."_qs);
-    QCOMPARE(editor->undoStack()->index(), steps);
-    QCOMPARE(editor->undoStack()->count(), steps);
+    QCOMPARE(Forms::document()->undoStack()->index(), steps);
+    QCOMPARE(Forms::document()->undoStack()->count(), steps);
 }
 
 void tst_Undo::replaceStoreCommand()
@@ -585,14 +559,13 @@ void tst_Undo::replaceStoreCommand()
     clickRow(editor->lstKeys(), 1);
     const QStringList keys = editor->mMyDictionary().Keys();
 
-    editor->pushStoreCommand(new ReplaceStoreCommand(
-        editor, {{u"X"_qs, u"x"_qs}, {u"Y"_qs, u"y"_qs}, {u"X"_qs, u"later"_qs}}, u"Import"_qs));
+    Forms::document()->replaceAll({{u"X"_qs, u"x"_qs}, {u"Y"_qs, u"y"_qs}, {u"X"_qs, u"later"_qs}}, u"Import"_qs);
     QCOMPARE(editor->mMyDictionary().Keys(), (QStringList{u"X"_qs, u"Y"_qs}));
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"later"_qs, u"y"_qs}));
     QCOMPARE(state().keys, (QStringList{u"X"_qs, u"Y"_qs}));
     QCOMPARE(state().keyRow, -1);
-    QCOMPARE(editor->undoStack()->undoText(), u"Import"_qs);
-    QVERIFY(editor->hasUnsavedRecords());
+    QCOMPARE(Forms::document()->undoStack()->undoText(), u"Import"_qs);
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     pressHistory("undoAction");
     QCOMPARE(state().keys, keys);
@@ -600,27 +573,27 @@ void tst_Undo::replaceStoreCommand()
     QCOMPARE(state().items, (QStringList{u"later"_qs, u"y"_qs}));
 }
 
-// The store changed past the history (as a recovered copy may do): the
-// steps before that no longer fit the records, and Undo leaves them alone.
-void tst_Undo::directStoreChangeEndsHistory()
+// Storing with no key selected shows the text under the empty key only while
+// its message is up: afterwards the records, the steps and the saved state are
+// as they were, and Undo takes back the step before it.
+void tst_Undo::refusedStoreKeepsHistory()
 {
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"2"_qs);
     frmSelect *editor = Forms::editor();
     storeText(0, u"typed"_qs);
-    editor->mMyDictionary().SetItem(u"OTHER"_qs, u"from elsewhere"_qs);
+    const int steps = Forms::document()->undoStack()->index();
     editor->ListKeys();
-    editor->ListItems();
-    pressHistory("undoAction");
-    QCOMPARE(editor->mMyDictionary().Count(), 3);
-    QCOMPARE(editor->mMyDictionary().itemAt(0), u"typed"_qs);
-    QVERIFY(!editor->undoStack()->canUndo());
-    QVERIFY(editor->hasUnsavedRecords());
+    editor->txtValue()->setPlainText(u"orphan"_qs);
+    click(button("cmdAdd"));
+    QCOMPARE(m_ui->messages, QStringList{u"Select a Node Name to edit!"_qs});
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
+    QCOMPARE(Forms::document()->undoStack()->index(), steps);
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
-    // New steps work as before.
-    storeText(1, u"again"_qs);
     pressHistory("undoAction");
-    QCOMPARE(editor->mMyDictionary().itemAt(1), u"EMPTY"_qs);
+    QCOMPARE(editor->mMyDictionary().itemAt(0), u"EMPTY"_qs);
+    QCOMPARE(editor->mMyDictionary().Count(), 2);
 }
 
 // Long texts stored again and again: the history lets its oldest steps go.
@@ -629,17 +602,16 @@ void tst_Undo::storeHistoryKeepsToBudget()
     startWithCharacter(u"bob"_qs);
     addBatch(u"A"_qs, u"2"_qs);
     frmSelect *editor = Forms::editor();
-    const qsizetype length = frmSelect::HistoryBudget / 5;
+    const qsizetype length = SpeechDocument::HistoryBudget / 5;
     for (int i = 0; i < 8; ++i) {
         clickRow(editor->lstKeys(), 0);
-        editor->pushStoreCommand(new StoreTextCommand(editor, editor->mMyDictionary().keyAt(0),
-                                                      QString(length, QChar(u'a' + i))));
-        QVERIFY(editor->historyChars() <= frmSelect::HistoryBudget);
+        Forms::document()->storeText(editor->mMyDictionary().keyAt(0), QString(length, QChar(u'a' + i)));
+        QVERIFY(Forms::document()->historyChars() <= SpeechDocument::HistoryBudget);
     }
-    QVERIFY(editor->undoStack()->canUndo());
+    QVERIFY(Forms::document()->undoStack()->canUndo());
     pressHistory("undoAction");
     QCOMPARE(editor->mMyDictionary().itemAt(0), QString(length, u'g'));
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 }
 
 void tst_Undo::valueBoxStoresExactText_data()

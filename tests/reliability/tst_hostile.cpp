@@ -6,6 +6,8 @@
 
 #include "guitest.h"
 
+#include "document/recordlistmodel.h"
+#include "document/speechdocument.h"
 #include "records/inputrules.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
@@ -13,7 +15,6 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
-#include "windows/forms/recordlistmodel.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -212,7 +213,7 @@ void tst_Hostile::hugePastedName()
     QCOMPARE(bytes, "A0_" + upper + tail.toLatin1() + " = { EMPTY}\r\n"
                     "A1_" + upper + tail.toLatin1() + " = { Hello there.}\r\n"
                     "A2_" + upper + tail.toLatin1() + " = { EMPTY}\r\n");
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
     QVERIFY2(step.elapsed() < StepLimitMs, qPrintable(u"store and save took %1 ms"_qs.arg(step.elapsed())));
 }
 
@@ -259,12 +260,12 @@ void tst_Hostile::namesOutsideLatin1()
         QCOMPARE(m_ui->messages, QStringList{unstorableMessage(key0)});
         QCOMPARE(bytes, old);
         QCOMPARE(editor->mMyDictionary().Keys(), (QStringList{key0, key1}));
-        QVERIFY(editor->hasUnsavedRecords());
+        QVERIFY(Forms::document()->hasUnsavedRecords());
     } else {
         QVERIFY(m_ui->messages.isEmpty());
         const QByteArray tail = "_RANDOM__GOOD_F = { EMPTY}\r\n";
         QCOMPARE(bytes, "A0_" + written + tail + "A1_" + written + tail);
-        QVERIFY(!editor->hasUnsavedRecords());
+        QVERIFY(!Forms::document()->hasUnsavedRecords());
     }
 }
 
@@ -321,7 +322,7 @@ void tst_Hostile::unstorableTextIsRefusedWhole()
     QVERIFY(!QFile::exists(savePath()));
     QCOMPARE(editor->mMyDictionary().Items(),
              (QStringList{u"fine"_qs, u"smile \U0001F600"_qs, u"\u4e00"_qs}));
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // Mending the records lets the next save through.
     storeText(1, u"smile :-)"_qs);
@@ -425,7 +426,7 @@ void tst_Hostile::pastedLineEndsAreCut()
     QVERIFY(m_ui->messages.isEmpty());
     QCOMPARE(save(), written);
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!Forms::editor()->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 }
 
 QTEST_MAIN(tst_Hostile)

@@ -5,6 +5,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -213,14 +214,14 @@ void tst_SaveFaults::faultKeepsEverything()
     storeText(0, u"first words"_qs);
     saveTo(oldPath);
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 
     // Changes that the failing save must not lose: long enough to fill the
     // small disk or pass the size limit.
     const QString longText = QString(u"All work and no play. "_qs).repeated(600);
     for (int row = 1; row < 40; row += 3)
         storeText(row, longText);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     QString target;
     switch (fault) {
@@ -259,14 +260,14 @@ void tst_SaveFaults::faultKeepsEverything()
     QCOMPARE(editor->mMyDictionary().Keys(), keys);
     QCOMPARE(editor->mMyDictionary().Items(), items);
     QCOMPARE(editor->mMyDictionary().revision(), revision);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
 
     // The user can carry on and save elsewhere.
     m_ui->messages.clear();
     const QString elsewhere = m_dir->filePath(u"elsewhere.txt"_qs);
     saveTo(elsewhere);
     QVERIFY(m_ui->messages.isEmpty());
-    QVERIFY(!editor->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
     QFile saved(elsewhere);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.size() > 16 * 1024);

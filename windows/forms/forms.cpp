@@ -1,5 +1,6 @@
 #include "windows/forms/forms.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/appearance.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/frmaddnode.h"
@@ -40,9 +41,12 @@ struct Registry
             (void)who.release();
             (void)addnode.release();
             (void)editor.release();
+            (void)document.release();
         }
     }
 
+    // Made before the windows and gone after them: they read it to the end.
+    std::unique_ptr<SpeechDocument> document;
     std::unique_ptr<frmSplash> splash;
     std::unique_ptr<frmWho> who;
     std::unique_ptr<frmAddnode> addnode;
@@ -50,7 +54,6 @@ struct Registry
     QPointer<frmHelp> help;
     bool ended = false;
     bool startsWithFile = false;
-    bool characterNamed = false;
 };
 
 Registry &registry()
@@ -130,7 +133,21 @@ namespace Forms {
 frmSplash *splash() { return touch(registry().splash); }
 frmWho *who() { return touch(registry().who); }
 frmAddnode *addnode() { return touch(registry().addnode); }
-frmSelect *editor() { return touch(registry().editor); }
+frmSelect *editor()
+{
+    auto &r = registry();
+    if (!r.editor)
+        r.editor = std::make_unique<frmSelect>(document());
+    return r.editor.get();
+}
+
+SpeechDocument *document()
+{
+    auto &r = registry();
+    if (!r.document)
+        r.document = std::make_unique<SpeechDocument>();
+    return r.document.get();
+}
 
 frmHelp *help()
 {
@@ -142,7 +159,6 @@ frmHelp *help()
 
 bool addnodeExists() { return bool(registry().addnode); }
 bool editorExists() { return bool(registry().editor); }
-bool helpExists() { return !registry().help.isNull(); }
 
 bool isFormWindow(const QWindow *window)
 {
@@ -194,13 +210,12 @@ void handOverTo(QWidget *form)
     show(form);
 }
 
-bool characterNamed() { return registry().characterNamed; }
-void markCharacterNamed() { registry().characterNamed = true; }
+bool characterNamed() { return document()->profile().named; }
 
 bool settleUnsavedRecords(LeavingRecords why)
 {
     auto &r = registry();
-    if (r.ended || !r.editor || !r.editor->hasUnsavedRecords())
+    if (r.ended || !r.document || !r.document->hasUnsavedRecords())
         return true;
     const QString question = why == LeavingRecords::Opening
             ? u"Save the speech records before opening another file?"_qs
@@ -248,9 +263,9 @@ void reset()
     r.addnode.reset();
     r.who.reset();
     r.splash.reset();
+    r.document.reset();
     r.ended = false;
     r.startsWithFile = false;
-    r.characterNamed = false;
     mdlKeyField::ForgetSpeechFile();
 }
 

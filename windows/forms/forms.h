@@ -5,6 +5,7 @@
 class QCloseEvent;
 class QWidget;
 class QWindow;
+class SpeechDocument;
 class frmSplash;
 class frmWho;
 class frmAddnode;
@@ -23,11 +24,12 @@ frmWho *who();
 frmAddnode *addnode();
 frmSelect *editor();
 frmHelp *help();
+// The records being edited, made on first use; the windows come and go around it.
+SpeechDocument *document();
 
 // True when the window was already made (none of these create it).
 bool addnodeExists();
 bool editorExists();
-bool helpExists();
 
 // True for the window of one of the five forms that exist now.
 bool isFormWindow(const QWindow *window);
@@ -48,10 +50,9 @@ void showStartWindow();
 // Shows a working window (character, add-node or editor) and hides the other two.
 void handOverTo(QWidget *form);
 
-// Set by the character window's Done: until then the labels that key
-// generation reads hold their placeholder captions.
+// Set by the character window's Done (or a recovery of a named one): until
+// then the profile's labels hold their placeholder captions.
 bool characterNamed();
-void markCharacterNamed();
 
 // Unsaved records are about to go: asks whether to save them first. True when
 // the caller may go on (nothing unsaved, saved, or the user said no).

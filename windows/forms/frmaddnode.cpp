@@ -1,11 +1,12 @@
 #include "windows/forms/frmaddnode.h"
 
+#include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
-#include "windows/forms/storecommands.h"
+#include "windows/forms/mdlkeyfield.h"
 #include "windows/services/filedrops.h"
 #include "windows/services/uiservices.h"
 
@@ -40,6 +41,8 @@ frmAddnode::frmAddnode()
     connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
 
     Option1(0)->setChecked(true);
+    connect(Forms::document(), &SpeechDocument::profileChanged, this, &frmAddnode::showProfile);
+    showProfile();
     FileDrops::install(this);
     Forms::centreOnScreen(this);
 }
@@ -49,30 +52,39 @@ QRadioButton *frmAddnode::Option1(int index) const
     return optionButton(this, u"Option1"_qs, index);
 }
 
+void frmAddnode::showProfile()
+{
+    const CharacterProfile &profile = Forms::document()->profile();
+    // Until a character is named the labels keep their captions.
+    if (!profile.named)
+        return;
+    m_lblName->setText(profile.name);
+    m_lblBoss->setText(profile.bossSuffix);
+    m_lblEnc->setText(profile.encounterType);
+}
+
 void frmAddnode::cmdAddit_Click()
 {
     // The count field's leave rule has accepted the text before the click came through.
     const int count = records::CountFromText(m_txtNumAdd->text()).value_or(0);
 
-    frmSelect *editor = Forms::editor();
-    editor->lblPrefix()->setText(records::UpperCaseForKey(m_txtPrefix->text()));
-
-    QString situation;
+    SpeechDocument *document = Forms::document();
+    CharacterProfile profile = document->profile();
+    profile.prefix = records::UpperCaseForKey(m_txtPrefix->text());
+    profile.prefixSet = true;
     for (int index = 0; index < int(records::SituationWords.size()); ++index) {
         if (Option1(index)->isChecked()) {
-            situation = records::SituationWords[std::size_t(index)].toString();
+            profile.situation = records::SituationWords[std::size_t(index)].toString();
             break;
         }
     }
-    const QString windowed = records::WindowedMarkerFor(m_chkWindowed->isChecked());
-    const QString prefix = editor->lblPrefix()->text();
+    profile.windowed = m_chkWindowed->isChecked();
+    document->setProfile(profile);
 
-    // The batch is one step that Undo takes back; the step adds the nodes and
-    // redraws the editor's lists.
-    records::AddNodesResult result;
-    editor->pushStoreCommand(new AddBatchCommand(
-        editor, {count, m_lblName->text(), m_lblBoss->text(), situation, m_lblEnc->text(), windowed, prefix},
-        &result));
+    // The batch is one step that Undo takes back; the editor's lists follow it.
+    const records::AddNodesResult result =
+        mdlKeyField::AddNodeKeys(count, profile.name, profile.bossSuffix, profile.situation, profile.encounterType,
+                              records::WindowedMarkerFor(profile.windowed), profile.prefix);
 
     // A batch that could not go in whole keeps the user here to change it;
     // whatever went in before the stop is already listed in the editor.
@@ -90,7 +102,7 @@ void frmAddnode::cmdAddit_Click()
     }
 
     Forms::hide(this);
-    Forms::show(editor);
+    Forms::show(Forms::editor());
 }
 
 void frmAddnode::closeEvent(QCloseEvent *event)

@@ -9,8 +9,8 @@ class QPushButton;
 class QRadioButton;
 
 // The add-node window: one batch of speech nodes for the current character.
-// The profile lives in its three labels; OK adds the batch to the editor's
-// store, redraws the editor's lists and moves on to the editor window.
+// Its three labels show the document's character; OK adds the batch to the
+// records and moves on to the editor window.
 class frmAddnode final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showProfile();
     void cmdAddit_Click();
 
     QLabel *m_lblName = nullptr;

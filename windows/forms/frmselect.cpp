@@ -1,5 +1,7 @@
 #include "windows/forms/frmselect.h"
 
+#include "document/recordlistmodel.h"
+#include "document/speechdocument.h"
 #include "records/inputrules.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
@@ -11,8 +13,6 @@
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
 #include "windows/forms/mdlkeyfield.h"
-#include "windows/forms/recordlistmodel.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/filedrops.h"
 #include "windows/services/recentfiles.h"
 #include "windows/services/uiservices.h"
@@ -28,8 +28,6 @@
 #include <QTextCursor>
 #include <QUndoStack>
 
-#include <optional>
-
 namespace {
 
 QString setting(const FormLayout &layout, const QString &item, const QString &name)
@@ -39,8 +37,8 @@ QString setting(const FormLayout &layout, const QString &item, const QString &na
 
 } // namespace
 
-frmSelect::frmSelect()
-    : m_dlgTextFile(QString(), QString(), QString())
+frmSelect::frmSelect(SpeechDocument *document)
+    : m_document(document), m_dlgTextFile(QString(), QString(), QString())
 {
     setObjectName(u"frmSelect"_qs);
     auto *clientArea = new QWidget(this);
@@ -66,37 +64,45 @@ frmSelect::frmSelect()
     m_lblPrefix = findChild<QLabel *>(u"lblPrefix"_qs);
     m_valueHistory = new TextHistoryLimit(m_txtValue);
 
-    m_undoStack = new QUndoStack(this);
-    m_undoStack->setUndoLimit(HistoryLimit);
-    // Back at the save point by undo or redo: the records are the saved ones.
-    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (clean)
-            m_cleanRevision = m_store.revision();
-    });
     // After the three items of the Edit menu, so that its designed items keep their places.
     QMenu *editMenu = bar->findChild<QMenu *>(u"editMenu"_qs);
     const auto addHistoryItem = [&](const char *name, const QString &caption,
-                                    QKeySequence::StandardKey key, auto enabledSignal) {
+                                    QKeySequence::StandardKey key, bool enabled, auto enabledSignal) {
         QAction *item = editMenu->addAction(caption);
         item->setObjectName(QString::fromLatin1(name));
         item->setShortcuts(key);
-        item->setEnabled(false);
-        connect(m_undoStack, enabledSignal, item, &QAction::setEnabled);
+        item->setEnabled(enabled);
+        connect(m_document->undoStack(), enabledSignal, item, &QAction::setEnabled);
         return item;
     };
-    connect(addHistoryItem("undoAction", u"Undo"_qs, QKeySequence::Undo, &QUndoStack::canUndoChanged),
-            &QAction::triggered, this, &frmSelect::undo_Click);
-    connect(addHistoryItem("redoAction", u"Redo"_qs, QKeySequence::Redo, &QUndoStack::canRedoChanged),
-            &QAction::triggered, this, &frmSelect::redo_Click);
+    connect(addHistoryItem("undoAction", u"Undo"_qs, QKeySequence::Undo,
+                           m_document->undoStack()->canUndo(), &QUndoStack::canUndoChanged),
+            &QAction::triggered, m_document, &SpeechDocument::undo);
+    connect(addHistoryItem("redoAction", u"Redo"_qs, QKeySequence::Redo,
+                           m_document->undoStack()->canRedo(), &QUndoStack::canRedoChanged),
+            &QAction::triggered, m_document, &SpeechDocument::redo);
 
-    m_keysModel = new RecordListModel(m_store, RecordListModel::Column::Keys, this);
-    m_itemsModel = new RecordListModel(m_store, RecordListModel::Column::Items, this);
+    m_keysModel = new RecordListModel(*m_document, RecordListModel::Column::Keys, this);
+    m_itemsModel = new RecordListModel(*m_document, RecordListModel::Column::Items, this);
     m_lstKeys->setModel(m_keysModel);
     m_lstItems->setModel(m_itemsModel);
     connect(m_lstKeys->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmSelect::lstKeys_Click);
     connect(m_lstItems->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmSelect::lstItems_Click);
+    // After the models, which follow the document first. A stored text's row
+    // is selected again, as after a redraw; any other change leaves no row
+    // selected, as a redraw does.
+    connect(m_document, &SpeechDocument::textChanged, this, [this](int row) {
+        if (m_holdingText)
+            return;
+        selectKeyRow(row);
+        m_lstKeys->setFocus();
+    });
+    connect(m_document, &SpeechDocument::rowsInserted, this, &frmSelect::clearSelection);
+    connect(m_document, &SpeechDocument::rowsRemoved, this, &frmSelect::clearSelection);
+    connect(m_document, &SpeechDocument::profileChanged, this, &frmSelect::showProfile);
+    showProfile();
 
     // Owned by the window, as a child.
     auto *behaviour = new FormBehaviour(this);
@@ -150,11 +156,9 @@ frmSelect::frmSelect()
     Forms::centreOnScreen(this);
 }
 
-frmSelect::~frmSelect()
+const records::SpeechDictionary &frmSelect::mMyDictionary() const
 {
-    // The stack says it is no longer clean as it goes, which must not reach
-    // this window once it is only a QWidget.
-    m_undoStack->disconnect(this);
+    return m_document->records();
 }
 
 void frmSelect::ListItems()
@@ -167,70 +171,34 @@ void frmSelect::ListKeys()
     m_keysModel->redraw();
 }
 
-bool frmSelect::hasUnsavedRecords() const
+void frmSelect::showProfile()
 {
-    return m_store.Count() > 0
-        && !(m_undoStack->isClean() && m_store.revision() == m_cleanRevision);
+    const CharacterProfile &profile = m_document->profile();
+    // Until a character is named (and a batch made) the labels keep their captions.
+    if (profile.named) {
+        m_lblName->setText(profile.name);
+        m_lblBoss->setText(profile.bossSuffix);
+        m_lblEnc->setText(profile.encounterType);
+    }
+    if (profile.prefixSet)
+        m_lblPrefix->setText(profile.prefix);
 }
 
-void frmSelect::markSaved()
+void frmSelect::clearSelection()
 {
-    m_undoStack->setClean();
-    m_cleanRevision = m_store.revision();
-    emit savedStateChanged();
+    for (ListBox *list : {m_lstKeys, m_lstItems})
+        list->selectionModel()->clear();
 }
 
-void frmSelect::pushStoreCommand(StoreCommand *command)
+int frmSelect::selectedKeyRow() const
 {
-    if (!historyInStep() || historyChars() + command->heldChars() > HistoryBudget)
-        dropHistory();
-    m_undoStack->push(command);
-    m_historyRevision = m_store.revision();
+    return selectedRow(m_lstKeys);
 }
 
-bool frmSelect::historyInStep() const
-{
-    return m_store.revision() == m_historyRevision;
-}
-
-void frmSelect::dropHistory()
-{
-    const bool wasClean = m_undoStack->isClean();
-    m_undoStack->clear();
-    // The save point went with the steps unless the store stands on it.
-    if (!wasClean)
-        m_undoStack->resetClean();
-    m_historyRevision = m_store.revision();
-}
-
-qsizetype frmSelect::historyChars() const
-{
-    qsizetype chars = 0;
-    for (int i = 0; i < m_undoStack->count(); ++i)
-        chars += static_cast<const StoreCommand *>(m_undoStack->command(i))->heldChars();
-    return chars;
-}
-
-void frmSelect::undo_Click()
-{
-    if (!historyInStep())
-        dropHistory();
-    m_undoStack->undo();
-    m_historyRevision = m_store.revision();
-}
-
-void frmSelect::redo_Click()
-{
-    if (!historyInStep())
-        dropHistory();
-    m_undoStack->redo();
-    m_historyRevision = m_store.revision();
-}
-
-void frmSelect::selectStoredRow(int row)
+void frmSelect::selectKeyRow(int row)
 {
     selectRow(m_lstKeys, row);
-    m_lstKeys->setFocus();
+    m_lstKeys->scrollTo(m_lstKeys->model()->index(row, 0));
 }
 
 void frmSelect::closeEvent(QCloseEvent *event)
@@ -280,46 +248,29 @@ void frmSelect::cmdAdd_Click()
     text.replace(u'\n', u"\r\n"_qs);
     const QString key = currentKey();
     if (selectedRow(m_lstKeys) >= 0) {
-        pushStoreCommand(new StoreTextCommand(this, key, text));
+        m_document->storeText(key, text);
         return;
     }
 
     // With no key selected the text goes in under the empty key only while
     // the message is up. An opened file may hold a record with that key: it
     // gets its own text back rather than being removed.
-    records::SpeechDictionary &store = mMyDictionary();
-    const quint64 before = store.revision();
-    const int heldAt = store.indexOf(key);
-    const std::optional<QString> held = heldAt < 0 ? std::nullopt
-                                                   : std::optional(store.itemAt(heldAt));
-    store.SetItem(key, text);
-    ListKeys();
-    ListItems();
-
+    m_holdingText = true;
+    m_document->holdTextForAMoment(key, text);
     UserMessage(u"Select a Node Name to edit!"_qs);
     m_lstKeys->setFocus();
-    if (held)
-        store.SetItem(key, *held);
-    else
-        store.Remove(key);
-    // The store is as it was, and so are its history and its saved state.
-    if (m_historyRevision == before)
-        m_historyRevision = store.revision();
-    if (m_cleanRevision == before)
-        m_cleanRevision = store.revision();
+    m_document->endHeldText();
+    m_holdingText = false;
     ListKeys();
     ListItems();
 }
 
 void frmSelect::cmdRemove_Click()
 {
-    const QString key = currentKey();
-    if (mMyDictionary().contains(key)) {
-        pushStoreCommand(new RemoveRecordCommand(this, key));
-        return;
+    if (!m_document->removeRecord(currentKey())) {
+        ListKeys();
+        ListItems();
     }
-    ListKeys();
-    ListItems();
 }
 
 void frmSelect::cmdRemoveAll_Click()
@@ -346,12 +297,12 @@ void frmSelect::newNodes_Click()
 void frmSelect::clearStore(const QString &command)
 {
     // An empty store has nothing to undo.
-    if (mMyDictionary().Count() == 0) {
+    if (m_document->count() == 0) {
         ListKeys();
         ListItems();
         return;
     }
-    pushStoreCommand(new ReplaceStoreCommand(this, {}, command));
+    m_document->replaceAll({}, command);
 }
 
 void frmSelect::addN_Click()

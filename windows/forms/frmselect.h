@@ -10,54 +10,43 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QUndoStack;
 class RecordListModel;
-class StoreCommand;
+class SpeechDocument;
 class TextHistoryLimit;
 
-// The editor window. It owns the record store and shows every record twice,
-// keys on the left and texts on the right, one row per record in store order.
-// The key list leads: selecting a key selects the same row of the texts. The
-// user types a text in the value box and stores it under the selected key.
-// Every change of the store is followed by a redraw of both lists, keys first.
-// Each change is a StoreCommand on the window's undo stack, so Edit > Undo and
-// Redo walk back and forth over every change; the stack's clean state is the
-// last save or open.
+// The editor window. It shows every record of the document twice, keys on the
+// left and texts on the right, one row per record in store order. The key list
+// leads: selecting a key selects the same row of the texts. The user types a
+// text in the value box and stores it under the selected key. Every change is
+// a step of the document, so Edit > Undo and Redo walk back and forth over
+// them; the lists follow the document row by row. A stored text's row is
+// selected again with the focus in the key list; every other change of the
+// records leaves no row selected, as a redraw does.
 class frmSelect final : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmSelect)
 
 public:
-    frmSelect();
-    ~frmSelect() override;
+    explicit frmSelect(SpeechDocument *document);
 
-    // The one record store of the program.
-    records::SpeechDictionary &mMyDictionary() { return m_store; }
-    // Refill the lists from the store.
+    // The one record store of the program, read through the window; it is
+    // changed through the document.
+    const records::SpeechDictionary &mMyDictionary() const;
+    // Refill the lists from the store: no row is selected afterwards.
     void ListItems();
     void ListKeys();
 
+    SpeechDocument *document() const { return m_document; }
     SaveFileDialog &dlgTextFile() { return m_dlgTextFile; }
     QString openDialogTitle() const { return m_openDialogTitle; }
-    // Records that changed since the last successful save; never for an empty store.
-    bool hasUnsavedRecords() const;
-    void markSaved();
 
-    // Runs `command` (owned from here on) as the next change of the store, one
-    // step for Undo. The history holds at most HistoryLimit steps and about
-    // HistoryBudget characters of keys and texts; when a new step would pass
-    // that, the earlier steps go. A change made to the store directly, not by
-    // a command, ends the history before it.
-    void pushStoreCommand(StoreCommand *command);
-    const QUndoStack *undoStack() const { return m_undoStack; }
-    // Characters of keys and texts that the history keeps.
-    qsizetype historyChars() const;
-    static constexpr int HistoryLimit = 1000;
-    static constexpr qsizetype HistoryBudget = qsizetype(16) << 20;
-    // Selects `row` in the key list, the texts following, and gives the key
-    // list the focus, as storing a text does.
-    void selectStoredRow(int row);
+    // The selected row of the key list, -1 for none.
+    int selectedKeyRow() const;
+    // Selects `row` in the key list, the texts following, and scrolls it into view.
+    void selectKeyRow(int row);
+    // The value box's text exactly as typed or pasted, line breaks as "\n".
+    QString valueText() const;
 
     ListBox *lstKeys() const { return m_lstKeys; }
     ListBox *lstItems() const { return m_lstItems; }
@@ -67,10 +56,6 @@ public:
     QLabel *lblBoss() const { return m_lblBoss; }
     QLabel *lblEnc() const { return m_lblEnc; }
     QLabel *lblPrefix() const { return m_lblPrefix; }
-
-signals:
-    // The saved state was set anew: after a save, or when the store went back to it.
-    void savedStateChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -83,25 +68,20 @@ private:
     void clearStore(const QString &command);
     void addN_Click();
     void textAct1_Click();
-    void undo_Click();
-    void redo_Click();
     void lstKeys_Click();
     void lstItems_Click();
+
+    void showProfile();
+    void clearSelection();
 
     QString currentKey() const;
     static int selectedRow(const ListBox *list);
     static void selectRow(ListBox *list, int row);
     void selectTypedText();
-    // The value box's text exactly as typed or pasted, line breaks as "\n".
-    QString valueText() const;
-    bool historyInStep() const;
-    void dropHistory();
 
-    records::SpeechDictionary m_store;
-    QUndoStack *m_undoStack = nullptr;
-    // The store's revision where the history last left it, and at the clean state.
-    quint64 m_historyRevision = 0;
-    quint64 m_cleanRevision = 0;
+    SpeechDocument *const m_document;
+    // A text is held under the empty key while "Select a Node Name to edit!" is up.
+    bool m_holdingText = false;
     SaveFileDialog m_dlgTextFile;
     QString m_openDialogTitle;
     RecordListModel *m_keysModel = nullptr;

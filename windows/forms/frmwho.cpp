@@ -1,5 +1,6 @@
 #include "windows/forms/frmwho.h"
 
+#include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
@@ -44,23 +45,19 @@ QRadioButton *frmWho::Option1(int index) const
 
 void frmWho::cmdDone_Click()
 {
-    const QString boss = m_chkBoss->isChecked() ? records::BossSuffix.toString() : QString();
-    Forms::addnode()->lblBoss()->setText(boss);
-    Forms::editor()->lblBoss()->setText(boss);
-
-    const QString name = records::UpperCaseForKey(m_txtName->text());
-    Forms::addnode()->lblName()->setText(name);
-    Forms::editor()->lblName()->setText(name);
-
+    // The add-node and editor windows are made here, hidden, to show the character.
+    Forms::addnode();
+    Forms::editor();
+    CharacterProfile profile = Forms::document()->profile();
+    profile.bossSuffix = m_chkBoss->isChecked() ? records::BossSuffix.toString() : QString();
+    profile.name = records::UpperCaseForKey(m_txtName->text());
     for (int index = 0; index < int(records::EncounterWords.size()); ++index) {
-        if (Option1(index)->isChecked()) {
-            const QString encounter = records::EncounterWords[std::size_t(index)].toString();
-            Forms::addnode()->lblEnc()->setText(encounter);
-            Forms::editor()->lblEnc()->setText(encounter);
-        }
+        if (Option1(index)->isChecked())
+            profile.encounterType = records::EncounterWords[std::size_t(index)].toString();
     }
+    profile.named = true;
+    Forms::document()->setProfile(profile);
 
-    Forms::markCharacterNamed();
     Forms::hide(this);
     Forms::show(Forms::addnode());
 }

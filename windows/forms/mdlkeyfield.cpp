@@ -1,12 +1,12 @@
 #include "windows/forms/mdlkeyfield.h"
 
+#include "document/speechdocument.h"
 #include "records/filestamp.h"
 #include "records/speechfile.h"
 #include "records/speechreader.h"
 #include "resources/contact.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/openfilemarks.h"
 #include "windows/services/recentfiles.h"
 #include "windows/services/recovery.h"
@@ -23,8 +23,8 @@ records::AddNodesResult AddNodeKeys(int count, const QString &name, const QStrin
                                     const QString &situation, const QString &encounterType,
                                     const QString &windowedMarker, const QString &prefix)
 {
-    return records::AddNodeKeys(Forms::editor()->mMyDictionary(), count, name, bossSuffix,
-                                situation, encounterType, windowedMarker, prefix);
+    return Forms::document()->addNodeKeys(count, name, bossSuffix, situation, encounterType, windowedMarker,
+                                          prefix);
 }
 
 namespace {
@@ -86,13 +86,12 @@ bool mayReplace(const QString &path)
 
 bool writeSpeechFile(const QString &path)
 {
-    frmSelect *editor = Forms::editor();
     if (!mayReplace(path))
         return false;
-    const records::SaveResult result = records::WriteSpeechFile(editor->mMyDictionary(), path);
+    const records::SaveResult result = records::WriteSpeechFile(Forms::document()->records(), path);
     switch (result.status) {
     case records::SaveResult::Status::Saved:
-        editor->markSaved();
+        Forms::document()->markSaved();
         setCurrentFile(path, records::StampOf(path));
         RecentFiles::add(path);
         return true;
@@ -179,9 +178,9 @@ bool loadSpeechFile(const QString &path)
     }
 
     frmSelect *editor = Forms::editor();
-    editor->pushStoreCommand(new ReplaceStoreCommand(editor, read.records, u"Open"_qs));
+    Forms::document()->replaceAll(read.records, u"Open"_qs);
     editor->dlgTextFile().setFileName(path);
-    editor->markSaved();
+    Forms::document()->markSaved();
     setCurrentFile(path, stamp);
     RecentFiles::add(path);
     // A file dropped on the character or add-node window moves the user on to its records.

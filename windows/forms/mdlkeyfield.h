@@ -5,7 +5,8 @@
 #include <QString>
 
 // Work that is not tied to one window's controls: adding a batch of nodes to
-// the editor's store, saving the store, and the two contact addresses.
+// the records (one step of the document), saving them, and the two contact
+// addresses.
 namespace mdlKeyField {
 
 records::AddNodesResult AddNodeKeys(int count, const QString &name, const QString &bossSuffix,

@@ -1,16 +1,14 @@
 #include "windows/services/recovery.h"
 
+#include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "records/recoverymerge.h"
-#include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmwho.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/uiservices.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -50,35 +48,19 @@ QString labelText(const QWidget *form, const QString &name)
     return label ? label->text() : QString();
 }
 
-void setLabelText(QWidget *form, const QString &name, const QString &text)
-{
-    if (auto *label = form->findChild<QLabel *>(name))
-        label->setText(text);
-}
-
+// The character as a window shows it: the document's, or the labels'
+// captions while no character is named.
 records::ProfileLabels profileOf(const QWidget *form)
 {
+    const CharacterProfile &profile = Forms::document()->profile();
+    if (profile.named)
+        return {profile.name, profile.encounterType, profile.bossSuffix};
     return {labelText(form, u"lblName"_qs), labelText(form, u"lblEnc"_qs), labelText(form, u"lblBoss"_qs)};
-}
-
-void setProfile(QWidget *form, const records::ProfileLabels &profile)
-{
-    setLabelText(form, u"lblName"_qs, profile.name);
-    setLabelText(form, u"lblEnc"_qs, profile.encounter);
-    setLabelText(form, u"lblBoss"_qs, profile.boss);
 }
 
 QPlainTextEdit *valueBox(const frmSelect *editor)
 {
-    return editor->findChild<QPlainTextEdit *>(u"txtValue"_qs);
-}
-
-// The box's text exactly, non-breaking spaces included (toPlainText would
-// turn them into plain ones); paragraphs are separated by line feeds.
-QString valueText(const frmSelect *editor)
-{
-    const QPlainTextEdit *box = valueBox(editor);
-    return box ? box->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n') : QString();
+    return editor->txtValue();
 }
 
 QLineEdit *lineEdit(const QWidget *form, const QString &name)
@@ -111,7 +93,9 @@ records::RecoveryState captureSmallState()
     }
     if (Forms::editorExists()) {
         const frmSelect *editor = Forms::editor();
-        state.editor = records::EditorFields{profileOf(editor), labelText(editor, u"lblPrefix"_qs), {}};
+        const CharacterProfile &profile = Forms::document()->profile();
+        state.editor = records::EditorFields{
+            profileOf(editor), profile.prefixSet ? profile.prefix : labelText(editor, u"lblPrefix"_qs), {}};
     }
     state.characterNamed = Forms::characterNamed();
     return state;
@@ -231,9 +215,6 @@ RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
     m_soon.setSingleShot(true);
     m_soon.setInterval(300);
     connect(&m_soon, &QTimer::timeout, this, &RecoveryKeeper::checkNow);
-    // Labels have no change signal: a look every second catches what no signal tells.
-    m_heartbeat.setInterval(1000);
-    connect(&m_heartbeat, &QTimer::timeout, this, &RecoveryKeeper::checkNow);
 }
 
 RecoveryKeeper::~RecoveryKeeper()
@@ -266,7 +247,20 @@ void RecoveryKeeper::start()
                                 : u"its lock file %1 cannot be made"_qs.arg(QDir::toNativeSeparators(lockPathOf(m_path)));
         }
     }
-    m_heartbeat.start();
+    m_started = true;
+    // The records and the character are the document's; the windows made so
+    // far are watched now, the others at the first change after they are made.
+    const SpeechDocument *document = Forms::document();
+    for (auto rowsChanged : {&SpeechDocument::rowsInserted, &SpeechDocument::rowsRemoved})
+        connect(document, rowsChanged, this, &RecoveryKeeper::changed);
+    connect(document, &SpeechDocument::textChanged, this, &RecoveryKeeper::changed);
+    connect(document, &SpeechDocument::allReplaced, this, &RecoveryKeeper::changed);
+    connect(document, &SpeechDocument::profileChanged, this, &RecoveryKeeper::changed);
+    connect(document, &SpeechDocument::saved, this, [this] {
+        // A save settles the value box too, until it is edited again.
+        m_valueUnsaved = false;
+        checkNow();
+    });
     attachToWindows();
 }
 
@@ -275,13 +269,6 @@ void RecoveryKeeper::attachToWindows()
     if (!m_editorAttached && Forms::editorExists()) {
         m_editorAttached = true;
         frmSelect *editor = Forms::editor();
-        connect(editor, &frmSelect::savedStateChanged, this, [this] {
-            // A save settles the value box too, until it is edited again.
-            m_valueUnsaved = false;
-            checkNow();
-        });
-        if (QAbstractItemModel *keys = editor->lstKeys()->model())
-            connect(keys, &QAbstractItemModel::modelReset, this, &RecoveryKeeper::changed);
         if (QPlainTextEdit *box = valueBox(editor)) {
             // Text typed before the keeper first saw the box is unsaved too.
             m_valueUnsaved = !box->document()->isEmpty();
@@ -319,7 +306,7 @@ bool RecoveryKeeper::worthKeeping() const
     if (!Forms::editorExists())
         return false;
     const frmSelect *editor = Forms::editor();
-    if (editor->hasUnsavedRecords())
+    if (Forms::document()->hasUnsavedRecords())
         return true;
     const QPlainTextEdit *box = valueBox(editor);
     return m_valueUnsaved && box && !box->document()->isEmpty();
@@ -328,8 +315,7 @@ bool RecoveryKeeper::worthKeeping() const
 RecoveryKeeper::Fingerprint RecoveryKeeper::fingerprint() const
 {
     Fingerprint print;
-    if (Forms::editorExists())
-        print.revision = Forms::editor()->mMyDictionary().revision();
+    print.revision = Forms::document()->records().revision();
     print.valueChanges = m_valueChanges;
     print.small = captureSmallState();
     return print;
@@ -339,9 +325,8 @@ records::RecoveryState RecoveryKeeper::captureState()
 {
     records::RecoveryState state = captureSmallState();
     if (Forms::editorExists()) {
-        frmSelect *editor = Forms::editor();
-        m_snapshot.take(editor->mMyDictionary(), state);
-        state.editor->value = valueText(editor);
+        m_snapshot.take(Forms::document()->records(), state);
+        state.editor->value = Forms::editor()->valueText();
     }
     return state;
 }
@@ -350,7 +335,7 @@ void RecoveryKeeper::checkNow()
 {
     m_soon.stop();
     // Nothing is kept before start() nor after the program ended.
-    if (!m_heartbeat.isActive() || Forms::programEnded())
+    if (!m_started || Forms::programEnded())
         return;
     attachToWindows();
     if (!worthKeeping()) {
@@ -488,7 +473,7 @@ bool RecoveryKeeper::flush()
 
 void RecoveryKeeper::finish()
 {
-    m_heartbeat.stop();
+    m_started = false;
     m_soon.stop();
     removeJournal();
     if (m_locked)
@@ -675,25 +660,41 @@ QString describeLeftBehind(const records::MergeResult &merged, bool valueConflic
 RecoveryOutcome applyRecoveredState(const records::RecoveryState &state, const QString &journal)
 {
     frmSelect *editor = Forms::editor();
+    SpeechDocument *document = Forms::document();
     // One undoable step: the records already here keep their places and their
     // texts; the other recovered records follow them. A recovered text that
     // differs from one here, or a record with no room left, stays in the journal.
     const records::MergeResult merged =
-        records::MergeRecoveredRecords(editor->mMyDictionary(), {{journal, state.keys, state.texts}});
+        records::MergeRecoveredRecords(document->records(), {{journal, state.keys, state.texts}});
     if (merged.added > 0)
-        editor->pushStoreCommand(new ReplaceStoreCommand(editor, merged.records, u"Recover"_qs));
+        document->replaceAll(merged.records, u"Recover"_qs);
 
     // The Value box is kept the same way: typed text here is never replaced.
-    const QString here = valueText(editor);
+    const QString here = editor->valueText();
     const QString recoveredValue = state.editor ? state.editor->value : QString();
     const bool valueConflict = !here.isEmpty() && !recoveredValue.isEmpty() && here != recoveredValue;
     RecoveryOutcome outcome;
     outcome.complete = merged.lostNothing() && !valueConflict;
     outcome.report = describeLeftBehind(merged, valueConflict, recoveredValue, journal);
 
+    CharacterProfile profile = document->profile();
+    const std::optional<records::ProfileLabels> labels =
+        state.editor ? std::optional(state.editor->profile)
+                     : state.addnode ? std::optional(state.addnode->profile) : std::nullopt;
+    if (labels) {
+        profile.name = labels->name;
+        profile.encounterType = labels->encounter;
+        profile.bossSuffix = labels->boss;
+    }
+    profile.named = profile.named || state.characterNamed;
+    if (state.editor) {
+        profile.prefix = state.editor->prefix;
+        profile.prefixSet = true;
+    }
+    document->setProfile(profile);
+
     if (state.addnode) {
         frmAddnode *addnode = Forms::addnode();
-        setProfile(addnode, state.addnode->profile);
         const int situation = state.addnode->situation;
         if (situation >= 0 && situation < SituationCount) {
             addnode->Option1(situation)->setChecked(true);
@@ -713,14 +714,10 @@ RecoveryOutcome applyRecoveredState(const records::RecoveryState &state, const Q
             count->setText(state.addnode->count);
     }
     if (state.editor) {
-        setProfile(editor, state.editor->profile);
-        setLabelText(editor, u"lblPrefix"_qs, state.editor->prefix);
         QPlainTextEdit *box = valueBox(editor);
         if (box && here.isEmpty())
             box->setPlainText(state.editor->value);
     }
-    if (state.characterNamed)
-        Forms::markCharacterNamed();
     Forms::hide(Forms::who());
     Forms::show(editor);
     return outcome;

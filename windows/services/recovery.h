@@ -17,9 +17,9 @@ class QLockFile;
 //
 // Each running copy owns one journal, journal-<id>.journal, through a lock
 // file beside it; another copy never offers, overwrites or removes a journal
-// whose lock is held by a live process. Changes of the store, the profile
-// labels, the add-node window's fields, the prefix label and the value box
-// are noticed through the widgets' signals and a one-second look; within
+// whose lock is held by a live process. Changes of the records and the
+// character are noticed through the document's signals, those of the add-node
+// window's fields and the value box through the widgets' signals; within
 // about a second a snapshot is taken on the user-interface thread and written
 // atomically on a worker thread. A save, or nothing left to lose, removes the
 // journal; so does a normal end. At the next start the journals of copies
@@ -95,7 +95,7 @@ private:
     bool m_locked = false;
     QString m_lockProblem;
     QTimer m_soon;
-    QTimer m_heartbeat;
+    bool m_started = false;
     records::RecordSnapshot m_snapshot;
     QThreadPool m_writer;
     bool m_writing = false;

@@ -1,7 +1,6 @@
 #include "windows/tools/editorextras.h"
 
 #include "records/recordsearch.h"
-#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/mdlkeyfield.h"
 #include "windows/services/uiservices.h"
@@ -40,12 +39,6 @@ T *raise(frmSelect *editor)
     window->raise();
     window->activateWindow();
     return window;
-}
-
-int selectedKeyRow(const frmSelect *editor)
-{
-    const QModelIndexList rows = editor->lstKeys()->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 } // namespace
@@ -87,7 +80,7 @@ void storeAndNextEmpty(frmSelect *editor)
 {
     editor->findChild<QAction *>(u"addTexttoSel"_qs)->trigger();
     // A refused store has told the user why and left no key selected.
-    const int stored = selectedKeyRow(editor);
+    const int stored = editor->selectedKeyRow();
     if (stored < 0)
         return;
 
@@ -97,10 +90,7 @@ void storeAndNextEmpty(frmSelect *editor)
         UserMessage(u"No record is still EMPTY."_qs);
         editor->activateWindow();
     } else {
-        ListBox *keys = editor->lstKeys();
-        const QModelIndex index = keys->model()->index(next, 0);
-        keys->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        keys->scrollTo(index);
+        editor->selectKeyRow(next);
     }
     QPlainTextEdit *value = editor->txtValue();
     value->setFocus(Qt::ShortcutFocusReason);

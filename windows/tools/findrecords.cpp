@@ -1,7 +1,6 @@
 #include "windows/tools/findrecords.h"
 
 #include "records/recordsearch.h"
-#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
 #include "windows/services/uiservices.h"
 
@@ -87,15 +86,11 @@ void FindRecords::nextEmptyNode()
 
 int FindRecords::selectedRecord() const
 {
-    const QModelIndexList rows = m_editor->lstKeys()->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return m_editor->selectedKeyRow();
 }
 
 // As a click on the key: the key list's selection handler makes the texts follow.
 void FindRecords::select(int position)
 {
-    ListBox *keys = m_editor->lstKeys();
-    const QModelIndex index = keys->model()->index(position, 0);
-    keys->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    keys->scrollTo(index);
+    m_editor->selectKeyRow(position);
 }

@@ -1,8 +1,9 @@
 #include "windows/tools/frmcheck.h"
 
+#include "document/speechdocument.h"
 #include "records/speechcheck.h"
-#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
+#include "windows/tools/followchanges.h"
 #include "windows/tools/previewlimits.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     m_problems->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_lblSummary = new QLabel(this);
     m_lblSummary->setObjectName(u"lblCheckSummary"_qs);
+    // The preview's limits are kept outside the records: after they change, check again.
     auto *cmdAgain = new QPushButton(u"Check Again"_qs, this);
     cmdAgain->setObjectName(u"cmdCheckAgain"_qs);
     auto *row = new QHBoxLayout;
@@ -34,25 +36,39 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     layout->addLayout(row);
     connect(cmdAgain, &QPushButton::clicked, this, &frmCheck::refresh);
     connect(m_problems, &QTreeWidget::itemActivated, this, &frmCheck::selectRecordOf);
+    followChanges(this, editor->document(), [this] { refresh(); });
     resize(640, 360);
 }
 
 void frmCheck::refresh()
 {
-    const std::vector<records::CheckProblem> found =
+    std::vector<records::CheckProblem> found =
         records::CheckStore(m_editor->mMyDictionary(), loadBoxLimits());
-    m_problems->clear();
+    // One change of the records changes a few rows: those before and after
+    // the first and last difference stay, with their selection and place.
+    const std::size_t shown = m_shown.size();
+    std::size_t same = 0;
+    while (same < shown && same < found.size() && m_shown[same] == found[same])
+        ++same;
+    std::size_t sameAtEnd = 0;
+    while (sameAtEnd < shown - same && sameAtEnd < found.size() - same
+           && m_shown[shown - 1 - sameAtEnd] == found[found.size() - 1 - sameAtEnd])
+        ++sameAtEnd;
+    for (std::size_t row = shown - sameAtEnd; row > same; --row)
+        delete m_problems->takeTopLevelItem(int(row - 1));
     QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(found.size()));
-    for (const records::CheckProblem &problem : found) {
+    rows.reserve(qsizetype(found.size() - sameAtEnd - same));
+    for (std::size_t i = same; i < found.size() - sameAtEnd; ++i) {
+        const records::CheckProblem &problem = found[i];
         auto *item = new QTreeWidgetItem({QString::number(problem.line), problem.key, problem.problem});
         item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
         rows << item;
     }
-    m_problems->addTopLevelItems(rows);
+    m_problems->insertTopLevelItems(int(same), rows);
+    m_shown = std::move(found);
     const int records = m_editor->mMyDictionary().Count();
-    const QString problems = found.size() == 1 ? u"1 problem"_qs : u"%1 problems"_qs.arg(found.size());
-    m_lblSummary->setText(u"%1 in %2 records."_qs.arg(found.empty() ? u"No problems"_qs : problems).arg(records));
+    const QString problems = m_shown.size() == 1 ? u"1 problem"_qs : u"%1 problems"_qs.arg(m_shown.size());
+    m_lblSummary->setText(u"%1 in %2 records."_qs.arg(m_shown.empty() ? u"No problems"_qs : problems).arg(records));
 }
 
 void frmCheck::selectRecordOf(QTreeWidgetItem *item)
@@ -61,10 +77,7 @@ void frmCheck::selectRecordOf(QTreeWidgetItem *item)
     // The record may have gone since the check ran.
     if (row < 0)
         return;
-    ListBox *keys = m_editor->lstKeys();
-    const QModelIndex index = keys->model()->index(row, 0);
-    keys->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    keys->scrollTo(index);
+    m_editor->selectKeyRow(row);
     m_editor->activateWindow();
     m_editor->raise();
 }

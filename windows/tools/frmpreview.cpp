@@ -1,6 +1,7 @@
 #include "windows/tools/frmpreview.h"
 
 #include "windows/classic/listbox.h"
+#include "document/speechdocument.h"
 #include "windows/forms/frmselect.h"
 #include "windows/tools/previewlimits.h"
 
@@ -118,19 +119,25 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
         if (editBoxLimits(this))
             refresh();
     });
-    // Follows the key list: a new selection, and every redraw after a change of the store.
+    // Follows the key list's selection and every change of the records.
     ListBox *keys = m_editor->lstKeys();
     connect(keys->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmPreview::refresh);
-    connect(keys->model(), &QAbstractItemModel::modelReset, this, &frmPreview::refresh);
+    const SpeechDocument *document = m_editor->document();
+    connect(document, &SpeechDocument::textChanged, this, [this](int row) {
+        if (row == m_editor->selectedKeyRow())
+            refresh();
+    });
+    for (auto rowsChanged : {&SpeechDocument::rowsInserted, &SpeechDocument::rowsRemoved})
+        connect(document, rowsChanged, this, &frmPreview::refresh);
+    connect(document, &SpeechDocument::allReplaced, this, &frmPreview::refresh);
     refresh();
 }
 
 void frmPreview::refresh()
 {
-    const QModelIndexList selected = m_editor->lstKeys()->selectionModel()->selectedIndexes();
     const records::SpeechDictionary &store = m_editor->mMyDictionary();
     const records::BoxLimits limits = loadBoxLimits();
-    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    const int row = m_editor->selectedKeyRow();
     if (row < 0 || row >= store.Count()) {
         m_lblKey->setText(u"No record selected"_qs);
         m_box->show({}, limits);

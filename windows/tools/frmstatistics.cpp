@@ -1,7 +1,9 @@
 #include "windows/tools/frmstatistics.h"
 
+#include "document/speechdocument.h"
 #include "records/speechstats.h"
 #include "windows/forms/frmselect.h"
+#include "windows/tools/followchanges.h"
 #include "windows/tools/previewlimits.h"
 
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     m_lblLimits = new QLabel(this);
     m_lblLimits->setObjectName(u"lblStatisticsNote"_qs);
     m_lblLimits->setWordWrap(true);
+    // The preview's limits are kept outside the records: after they change, count again.
     auto *cmdRefresh = new QPushButton(u"Refresh"_qs, this);
     cmdRefresh->setObjectName(u"cmdStatisticsRefresh"_qs);
     auto *row = new QHBoxLayout;
@@ -50,6 +53,7 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     layout->addWidget(m_table, 1);
     layout->addLayout(row);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmStatistics::refresh);
+    followChanges(this, editor->document(), [this] { refresh(); });
     resize(640, 420);
 }
 

@@ -8,7 +8,8 @@ class frmSelect;
 
 // How far a campaign's speech has come: records, texts still "EMPTY", filled
 // texts, their words and characters, for all records and for each character
-// and situation. Non-modal; counted afresh whenever it is opened or refreshed.
+// and situation. Non-modal; counted afresh when it is opened, soon after every
+// change of the records while it is shown, and when refreshed.
 class frmStatistics final : public QWidget
 {
     Q_OBJECT

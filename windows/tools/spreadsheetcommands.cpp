@@ -1,7 +1,7 @@
 #include "windows/tools/spreadsheetcommands.h"
 
+#include "document/speechdocument.h"
 #include "windows/forms/frmselect.h"
-#include "windows/forms/storecommands.h"
 #include "windows/services/uiservices.h"
 
 #include <QFileInfo>
@@ -96,7 +96,7 @@ void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan)
     // Undo takes the whole import back; every record keeps its place.
     const records::ImportResult result = records::ApplyImport(editor->mMyDictionary(), plan);
     if (result.changed > 0)
-        editor->pushStoreCommand(new ReplaceStoreCommand(editor, result.records, u"Import"_qs));
+        editor->document()->replaceAll(result.records, u"Import"_qs);
     if (!result.missingKeys.isEmpty())
         UserMessage(u"Not imported, the record is no longer there: %1."_qs.arg(keyList(result.missingKeys)));
 }

@@ -2,13 +2,12 @@
 
 #include <QAbstractListModel>
 
-namespace records {
-class SpeechDictionary;
-}
+class SpeechDocument;
 
-// One column of the record store, keys or texts, for a list view. It reads the
-// store directly, so a redraw of 32767 rows copies nothing; the rows change
-// only when the owner redraws, as a list box's rows do.
+// One column of the records, keys or texts, for a list view. It reads the
+// store directly, so 32767 rows copy nothing, and follows the document row by
+// row: a stored text is a change of its row, a removed record a removed row, a
+// batch inserted rows; only a replacement of every record resets the list.
 class RecordListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -17,10 +16,9 @@ class RecordListModel final : public QAbstractListModel
 public:
     enum class Column { Keys, Items };
 
-    RecordListModel(const records::SpeechDictionary &store, Column column,
-                    QObject *parent = nullptr);
+    RecordListModel(const SpeechDocument &document, Column column, QObject *parent = nullptr);
 
-    // Removes every row and adds one row per record of the store.
+    // Removes every row and adds one row per record.
     void redraw();
 
     // The view asks for the index of every row each time it lays the list out:
@@ -33,7 +31,7 @@ public:
     static constexpr int RecordRole = Qt::UserRole;
 
 private:
-    const records::SpeechDictionary &m_store;
+    const SpeechDocument &m_document;
     Column m_column;
     int m_rows = 0;
 };

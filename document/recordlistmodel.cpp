@@ -1,17 +1,33 @@
-#include "windows/forms/recordlistmodel.h"
+#include "document/recordlistmodel.h"
 
-#include "records/speechdictionary.h"
+#include "document/speechdocument.h"
 
-RecordListModel::RecordListModel(const records::SpeechDictionary &store, Column column,
-                                 QObject *parent)
-    : QAbstractListModel(parent), m_store(store), m_column(column)
+RecordListModel::RecordListModel(const SpeechDocument &document, Column column, QObject *parent)
+    : QAbstractListModel(parent), m_document(document), m_column(column), m_rows(document.count())
 {
+    connect(&document, &SpeechDocument::textChanged, this, [this](int row) {
+        // A key never changes in place: only the texts' rows are redrawn.
+        if (m_column == Column::Items && row < m_rows)
+            emit dataChanged(index(row), index(row));
+    });
+    // The store has changed already: the rows counted here are the view's until the end.
+    connect(&document, &SpeechDocument::rowsInserted, this, [this](int first, int last) {
+        beginInsertRows({}, first, last);
+        m_rows += last - first + 1;
+        endInsertRows();
+    });
+    connect(&document, &SpeechDocument::rowsRemoved, this, [this](int first, int last) {
+        beginRemoveRows({}, first, last);
+        m_rows -= last - first + 1;
+        endRemoveRows();
+    });
+    connect(&document, &SpeechDocument::allReplaced, this, &RecordListModel::redraw);
 }
 
 void RecordListModel::redraw()
 {
     beginResetModel();
-    m_rows = m_store.Count();
+    m_rows = m_document.count();
     endResetModel();
 }
 
@@ -29,10 +45,10 @@ int RecordListModel::rowCount(const QModelIndex &parent) const
 
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_store.Count())
+    const records::SpeechDictionary &store = m_document.records();
+    if (!index.isValid() || index.row() >= store.Count())
         return {};
-    const QString &value = m_column == Column::Keys ? m_store.keyAt(index.row())
-                                                    : m_store.itemAt(index.row());
+    const QString &value = m_column == Column::Keys ? store.keyAt(index.row()) : store.itemAt(index.row());
     if (role == RecordRole)
         return value;
     if (role == Qt::ToolTipRole) {
