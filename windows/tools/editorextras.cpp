@@ -1,6 +1,7 @@
 #include "windows/tools/editorextras.h"
 
 #include "records/recordsearch.h"
+#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/mdlkeyfield.h"
 #include "windows/services/uiservices.h"
@@ -99,7 +100,7 @@ void storeAndNextEmpty(frmSelect *editor)
 
 void loadSelectedText(frmSelect *editor)
 {
-    const int row = selectedKeyRow(editor);
+    const int row = editor->selectedKeyRow();
     if (row < 0) {
         UserMessage(u"Select a Node Name to edit!"_qs);
         editor->activateWindow();
