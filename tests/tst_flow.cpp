@@ -10,6 +10,7 @@
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -36,6 +37,8 @@ private slots:
     void splashTimerHidesSplashAndKeepsTicking();
     void characterWindowStartsWithPromptSelected();
     void doneWithPromptIsRefused();
+    void everyAcceptPathChecksTheFields_data();
+    void everyAcceptPathChecksTheFields();
     void doneWritesProfileIntoBothWindows_data();
     void doneWritesProfileIntoBothWindows();
     void secondCharacterClearsBossSuffix();
@@ -151,6 +154,96 @@ void tst_Flow::doneWithPromptIsRefused()
     QCOMPARE(who->focusWidget(), who->txtName());
     QVERIFY(who->isVisible());
     QVERIFY(!Forms::editorExists());
+}
+
+void tst_Flow::everyAcceptPathChecksTheFields_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("messages");
+
+    const struct
+    {
+        const char *name;
+        QString field;
+        QString text;
+        QStringList messages;
+    } values[] = {
+        {"name", u"txtName"_qs, u"Put the name here."_qs, {u"You gotta fill in the name."_qs}},
+        {"prefix", u"txtPrefix"_qs, u"12"_qs, {u"Don't put numbers as a Prefix."_qs}},
+        {"number", u"txtNumAdd"_qs, u"abc"_qs, {u"Number of Records must be Numeric!"_qs}},
+    };
+    // The field keeps the focus (the press moves none) or was never entered;
+    // Enter and Space need the focus on the button.
+    for (const auto &value : values) {
+        for (const char *path : {"click", "enter", "space", "press"}) {
+            for (const bool entered : {true, false}) {
+                if (entered && (qstrcmp(path, "enter") == 0 || qstrcmp(path, "space") == 0))
+                    continue;
+                QTest::addRow("%s %s%s", path, value.name, entered ? "" : " never entered")
+                    << QString::fromLatin1(path) << value.field << entered << value.text << value.messages;
+            }
+        }
+    }
+}
+
+// A refused value never reaches a key, whichever way the button is pressed.
+void tst_Flow::everyAcceptPathChecksTheFields()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(bool, entered);
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+
+    startProgram();
+    QWidget *form = Forms::who();
+    QPushButton *button = Forms::who()->cmdDone();
+    if (field != u"txtName") {
+        doneWithName(u"bob"_qs);
+        form = Forms::addnode();
+        button = Forms::addnode()->cmdAddit();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    auto *edit = form->findChild<QLineEdit *>(field);
+    edit->setText(text);
+    if (entered)
+        edit->setFocus();
+    else
+        button->setFocus();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    m_ui->messages.clear();
+
+    if (path == u"click") {
+        click(button);
+    } else if (path == u"enter") {
+        key(button, Qt::Key_Return);
+    } else if (path == u"space") {
+        key(button, Qt::Key_Space);
+    } else {
+        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+        QVERIFY(actions);
+        // The press clicks a moment later, as a button pressed on the screen shows.
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    QTRY_COMPARE(m_ui->messages, messages);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->focusWidget(), edit);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 0);
+    QVERIFY(!Forms::editor()->isVisible());
+
+    // Mended, the same path goes on.
+    edit->setText(field == u"txtNumAdd" ? u"2"_qs : u"Bob"_qs);
+    m_ui->messages.clear();
+    QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 void tst_Flow::doneWritesProfileIntoBothWindows_data()

@@ -2,6 +2,7 @@
 
 #include "windows/services/uiservices.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -156,6 +157,8 @@ struct FormBehaviour::Private
         std::function<void()> focusAction;
         std::optional<records::KeyField> keyWording;
         LeaveRule leaveRule;
+        // The text that last passed the leave rule.
+        std::optional<QString> acceptedText;
         QList<QKeySequence::StandardKey> ownKeys;
     };
 
@@ -164,6 +167,8 @@ struct FormBehaviour::Private
     FormBehaviour *q;
     QWidget *form;
     QHash<const QObject *, Control> controls;
+    // The guarded fields in the order their rules were set, which is the tab order.
+    QList<QPointer<QLineEdit>> guardedFields;
     QList<QPointer<QMenuBar>> bars;
     // The control that lost the focus to another window or a popup; its next gain of
     // focus by reactivation is not a new visit.
@@ -191,6 +196,7 @@ struct FormBehaviour::Private
     bool barCommandPressed(QObject *watched, const QMouseEvent *event);
 
     bool allowLeave(QLineEdit *field);
+    bool fieldsAccepted();
     bool showMessages(QLineEdit *field, const QStringList &messages, bool selectAllAfter);
     void keepFocusIn(QLineEdit *field);
 };
@@ -430,10 +436,27 @@ bool FormBehaviour::Private::allowLeave(QLineEdit *field)
         && !showMessages(field, verdict.messages, verdict.selectAllAfterMessage)) {
         return false;
     }
-    if (!verdict.keepFocus())
+    if (!verdict.keepFocus()) {
+        controls[field].acceptedText = field->text();
         return true;
+    }
     keepFocusIn(field);
     return false;
+}
+
+// A button can be clicked without the focus leaving a field (an assistive tool's
+// Press, a field never entered): the fields are judged here as if left.
+bool FormBehaviour::Private::fieldsAccepted()
+{
+    if (messageOpen)
+        return false;
+    for (const QPointer<QLineEdit> &field : std::as_const(guardedFields)) {
+        if (!field || controls.value(field).acceptedText == field->text())
+            continue;
+        if (!allowLeave(field))
+            return false;
+    }
+    return true;
 }
 
 // Shows the messages one after another; false when the field or this behaviour went
@@ -507,6 +530,16 @@ void FormBehaviour::filterTypedKeys(QLineEdit *field, records::KeyField wording)
 void FormBehaviour::guardLeave(QLineEdit *field, LeaveRule rule)
 {
     d->control(field).leaveRule = std::move(rule);
+    if (!d->guardedFields.contains(field))
+        d->guardedFields.append(field);
+}
+
+void FormBehaviour::onAccept(QAbstractButton *button, std::function<void()> action)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
+        if (d->fieldsAccepted())
+            action();
+    });
 }
 
 void FormBehaviour::letWindowShortcutsWin()

@@ -45,7 +45,7 @@ frmAddnode::frmAddnode()
     behaviour->guardLeave(m_txtPrefix, records::ValidatePrefix);
     behaviour->guardLeave(m_txtNumAdd, records::ValidateCount);
 
-    connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
+    behaviour->onAccept(m_cmdAddit, [this] { cmdAddit_Click(); });
 
     Option1(0)->setChecked(true);
     FileDrops::install(this);
