@@ -20,6 +20,32 @@
 
 using namespace GuiTest;
 
+namespace {
+
+// The focus events that reach assistive technology: the object and its child.
+struct FocusEvent
+{
+    QObject *object;
+    int child;
+    bool operator==(const FocusEvent &) const = default;
+};
+QList<FocusEvent> focusEvents;
+
+void recordFocus(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        focusEvents.append({event->object(), event->child()});
+}
+
+char *toString(const FocusEvent &event)
+{
+    return QTest::toString(u"%1 child %2"_qs
+                               .arg(event.object ? event.object->objectName() : u"nothing"_qs)
+                               .arg(event.child));
+}
+
+} // namespace
+
 class tst_Accessibility final : public QObject
 {
     Q_OBJECT
@@ -32,9 +58,13 @@ private slots:
     void fieldsNamedByCaptions_data();
     void fieldsNamedByCaptions();
     void listsAreListsOfRows();
+    void rowsAreSelectedThroughTheTable();
+    void selectedRowTakesTheFocus_data();
+    void selectedRowTakesTheFocus();
 
 private:
     static QWidget *form(const QString &name);
+    static frmSelect *editorWithRows(int rows);
     FakeUiServices *m_ui = nullptr;
 };
 
@@ -133,19 +163,27 @@ void tst_Accessibility::fieldsNamedByCaptions()
     QCOMPARE(accessible->text(QAccessible::Name), name);
 }
 
-void tst_Accessibility::listsAreListsOfRows()
+frmSelect *tst_Accessibility::editorWithRows(int rows)
 {
     Forms::show(Forms::splash());
     frmWho *who = Forms::who();
-    QVERIFY(QTest::qWaitForWindowExposed(who));
+    if (!QTest::qWaitForWindowExposed(who))
+        return nullptr;
     who->txtName()->setText(u"bob"_qs);
     click(who->cmdDone());
     frmAddnode *addnode = Forms::addnode();
     click(addnode->txtNumAdd());
-    addnode->txtNumAdd()->setText(u"3"_qs);
+    addnode->txtNumAdd()->setText(QString::number(rows));
     click(addnode->cmdAddit());
     frmSelect *editor = Forms::editor();
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    editor->activateWindow();
+    return QTest::qWaitForWindowActive(editor) ? editor : nullptr;
+}
+
+void tst_Accessibility::listsAreListsOfRows()
+{
+    frmSelect *editor = editorWithRows(3);
+    QVERIFY(editor);
 
     QAccessibleInterface *keys = QAccessible::queryAccessibleInterface(editor->lstKeys());
     QCOMPARE(keys->role(), QAccessible::List);
@@ -174,6 +212,120 @@ void tst_Accessibility::listsAreListsOfRows()
     QCOMPARE(keys->childCount(), 2);
     QAccessibleInterface *last = keys->child(2);
     QVERIFY(!last);
+}
+
+// An assistive tool selects a row as a click does: the texts follow and the row
+// is current; a row's Press also gives the list the focus.
+void tst_Accessibility::rowsAreSelectedThroughTheTable()
+{
+    frmSelect *editor = editorWithRows(3);
+    QVERIFY(editor);
+    editor->txtValue()->setFocus();
+    QAccessibleInterface *keys = QAccessible::queryAccessibleInterface(editor->lstKeys());
+    QAccessibleTableInterface *table = keys->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->columnCount(), 1);
+    QCOMPARE(table->selectedRowCount(), 0);
+
+    QVERIFY(table->selectRow(2));
+    QCOMPARE(editor->lstKeys()->currentIndex().row(), 2);
+    QCOMPARE(table->selectedRows(), QList<int>{2});
+    QCOMPARE(editor->lstItems()->selectionModel()->selectedRows().value(0).row(), 2);
+    QAccessibleInterface *cell = table->cellAt(2, 0);
+    QCOMPARE(cell, keys->child(2));
+    QVERIFY(cell->state().selected);
+    QVERIFY(cell->tableCellInterface()->isSelected());
+    QCOMPARE(cell->tableCellInterface()->rowIndex(), 2);
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface *>{cell});
+    QCOMPARE(editor->focusWidget(), editor->txtValue());
+    // A list box keeps its one selected row.
+    QVERIFY(!table->unselectRow(2));
+    QCOMPARE(table->selectedRows(), QList<int>{2});
+
+    QAccessibleInterface *first = keys->child(0);
+    QVERIFY(first->actionInterface());
+    QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(editor->focusWidget(), editor->lstKeys());
+    QVERIFY(first->state().selected);
+    QVERIFY(first->state().focused);
+    QCOMPARE(editor->lstItems()->selectionModel()->selectedRows().value(0).row(), 0);
+
+    // Storing through the row chosen this way stores into its record.
+    editor->txtValue()->setPlainText(u"Hello"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QCOMPARE(editor->mMyDictionary().Items().value(0), u"Hello"_qs);
+}
+
+void tst_Accessibility::selectedRowTakesTheFocus_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("tab into the list") << u"tab"_qs << 1;
+    QTest::newRow("first Down after a batch") << u"down"_qs << 0;
+    QTest::newRow("store") << u"store"_qs << 1;
+    QTest::newRow("undo") << u"undo"_qs << 1;
+    QTest::newRow("next empty node") << u"next empty"_qs << 2;
+}
+
+// Whatever moves the selection of the focused key list, the screen reader is told
+// that the selected row has the focus, after the list's own focus.
+void tst_Accessibility::selectedRowTakesTheFocus()
+{
+    QFETCH(QString, command);
+    QFETCH(int, row);
+
+    frmSelect *editor = editorWithRows(3);
+    QVERIFY(editor);
+    ListBox *keys = editor->lstKeys();
+    QAccessible::installUpdateHandler(recordFocus);
+    // Only a platform with an accessibility bridge (xcb with AT-SPI) passes events on.
+    QTest::qWaitFor([] { return QAccessible::isActive(); }, 2000);
+    if (!QAccessible::isActive())
+        QSKIP("no accessibility bridge on this platform");
+    const auto restore = qScopeGuard([] {
+        QAccessible::installUpdateHandler(nullptr);
+        focusEvents.clear();
+    });
+
+    if (command == u"tab") {
+        clickRow(keys, 1);
+        editor->txtValue()->setFocus();
+        focusEvents.clear();
+        keys->setFocus(Qt::TabFocusReason);
+    } else if (command == u"down") {
+        keys->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        focusEvents.clear();
+        key(keys, Qt::Key_Down);
+    } else if (command == u"store" || command == u"undo") {
+        clickRow(keys, 1);
+        click(editor->txtValue());
+        type(editor->txtValue(), u"Hi"_qs);
+        key(editor->txtValue(), Qt::Key_A, Qt::ControlModifier);
+        if (command == u"undo") {
+            QCoreApplication::processEvents();
+            focusEvents.clear();
+            key(keys, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(editor->mMyDictionary().Items().value(1), u"EMPTY"_qs);
+        }
+    } else {
+        clickRow(keys, 1);
+        editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(1), u"Hi"_qs);
+        QCoreApplication::processEvents();
+        focusEvents.clear();
+        key(keys, Qt::Key_E, Qt::ControlModifier);
+    }
+
+    QCOMPARE(editor->focusWidget(), keys);
+    const FocusEvent rowFocus{keys, row};
+    QTRY_VERIFY_WITH_TIMEOUT(focusEvents.contains(rowFocus), 1000);
+    QCOMPARE(focusEvents.last(), rowFocus);
+    QAccessibleInterface *selected = QAccessible::queryAccessibleInterface(keys)->child(row);
+    QVERIFY(selected->state().selected);
+    QVERIFY(selected->state().focused);
 }
 
 QTEST_MAIN(tst_Accessibility)

@@ -11,14 +11,20 @@
 
 namespace {
 
-class ListRowAccessible final : public QAccessibleInterface
+// One row of a list box: a list item named by its text, selectable and focusable,
+// whose Press selects it and gives the list the focus, as a click on it does.
+class ListRowAccessible final : public QAccessibleInterface,
+                                public QAccessibleTableCellInterface,
+                                public QAccessibleActionInterface
 {
 public:
     ListRowAccessible(ListBox *list, int row) : m_list(list), m_row(row) {}
 
+    void setRow(int row) { m_row = row; }
+
     bool isValid() const override
     {
-        return m_list && m_list->model() && m_row < m_list->model()->rowCount();
+        return m_list && m_list->model() && m_row >= 0 && m_row < m_list->model()->rowCount();
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override
@@ -62,7 +68,7 @@ public:
         }
         state.selectable = true;
         state.focusable = true;
-        state.selected = m_list->selectionModel()->isRowSelected(m_row, QModelIndex());
+        state.selected = isSelected();
         state.focused = m_list->hasFocus() && m_list->currentIndex().row() == m_row;
         const QRect inView = m_list->visualRect(index());
         state.invisible = !m_list->isVisible();
@@ -70,29 +76,65 @@ public:
         return state;
     }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface *>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
+        return nullptr;
+    }
+
+    // A cell of a table of one column.
+    bool isSelected() const override
+    {
+        return isValid() && m_list->selectionModel()->isRowSelected(m_row, m_list->rootIndex());
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+    QStringList actionNames() const override
+    {
+        return {pressAction(), setFocusAction()};
+    }
+    void doAction(const QString &action) override
+    {
+        if (!isValid() || (action != pressAction() && action != setFocusAction()))
+            return;
+        m_list->setFocus(Qt::OtherFocusReason);
+        m_list->chooseRow(m_row);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
 private:
-    QModelIndex index() const { return m_list->model()->index(m_row, 0); }
+    QModelIndex index() const { return m_list->model()->index(m_row, 0, m_list->rootIndex()); }
 
     QPointer<ListBox> m_list;
     int m_row;
 };
 
-class ListAccessible final : public QAccessibleWidget
+// A list box: a list whose rows are its children, offered to assistive tools as a
+// table of one column so that they can read and set its one selected row.
+class ListAccessible final : public QAccessibleWidget, public QAccessibleTableInterface
 {
 public:
     explicit ListAccessible(ListBox *list) : QAccessibleWidget(list, QAccessible::List) {}
 
-    ~ListAccessible() override
+    ~ListAccessible() override { forgetRows(); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
     {
-        for (const QAccessible::Id id : std::as_const(m_rows))
-            QAccessible::deleteAccessibleInterface(id);
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override
-    {
-        const QAbstractItemModel *model = list()->model();
-        return model ? model->rowCount() : 0;
-    }
+    int childCount() const override { return rowCount(); }
 
     QAccessibleInterface *child(int index) const override
     {
@@ -127,8 +169,104 @@ public:
         return list()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
     }
 
+    // The table of one column.
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return column == 0 ? child(row) : nullptr;
+    }
+    int selectedCellCount() const override { return selectedRowCount(); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> cells;
+        for (const int row : selectedRows()) {
+            if (QAccessibleInterface *cell = child(row))
+                cells << cell;
+        }
+        return cells;
+    }
+    QString columnDescription(int) const override { return QString(); }
+    QString rowDescription(int) const override { return QString(); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override
+    {
+        const QAbstractItemModel *model = list()->model();
+        return model ? model->rowCount(list()->rootIndex()) : 0;
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        if (!list()->selectionModel())
+            return rows;
+        for (const QModelIndex &index : list()->selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+    // Selecting a row is what a click on it does, but the focus stays where it is.
+    bool selectRow(int row) override
+    {
+        if (row < 0 || row >= rowCount() || !list()->isEnabled())
+            return false;
+        list()->chooseRow(row);
+        return true;
+    }
+    // A list box cannot be emptied of its selection by the user.
+    bool unselectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+
+    // Row interfaces stay with their records when rows come and go above them.
+    void modelChange(QAccessibleTableModelChangeEvent *event) override
+    {
+        switch (event->modelChangeType()) {
+        case QAccessibleTableModelChangeEvent::RowsInserted:
+            moveRows(event->firstRow(), event->lastRow() - event->firstRow() + 1, false);
+            break;
+        case QAccessibleTableModelChangeEvent::RowsRemoved:
+            moveRows(event->firstRow(), event->lastRow() - event->firstRow() + 1, true);
+            break;
+        case QAccessibleTableModelChangeEvent::ModelReset:
+        case QAccessibleTableModelChangeEvent::ColumnsInserted:
+        case QAccessibleTableModelChangeEvent::ColumnsRemoved:
+            forgetRows();
+            break;
+        case QAccessibleTableModelChangeEvent::DataChanged:
+            break;
+        }
+    }
+
 private:
     ListBox *list() const { return static_cast<ListBox *>(widget()); }
+
+    void forgetRows()
+    {
+        for (const QAccessible::Id id : std::as_const(m_rows))
+            QAccessible::deleteAccessibleInterface(id);
+        m_rows.clear();
+    }
+
+    void moveRows(int first, int count, bool removed)
+    {
+        QHash<int, QAccessible::Id> moved;
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            int row = it.key();
+            if (removed && row >= first && row < first + count) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                continue;
+            }
+            if (row >= first)
+                row += removed ? (row >= first + count ? -count : 0) : count;
+            static_cast<ListRowAccessible *>(QAccessible::accessibleInterface(it.value()))->setRow(row);
+            moved.insert(row, it.value());
+        }
+        m_rows = moved;
+    }
 
     mutable QHash<int, QAccessible::Id> m_rows;
 };
