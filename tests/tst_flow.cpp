@@ -53,6 +53,8 @@ private slots:
     void helpClosingMakesFreshWindow();
     void helpIgnoresOtherPrograms();
     void contactItemsOpenAddresses();
+    void windowsStayOnTheScreen_data();
+    void windowsStayOnTheScreen();
 
 private:
     void startProgram();
@@ -482,6 +484,30 @@ void tst_Flow::contactItemsOpenAddresses()
     QCOMPARE(m_ui->urls[1], QUrl(u"mailto:author@example.org"_qs));
     QCOMPARE(m_ui->urls[2], m_ui->urls[1]);
     QVERIFY(editor->isVisible());
+}
+
+void tst_Flow::windowsStayOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+
+    QTest::newRow("fits: centred") << QSize(515, 580) << QRect(0, 0, 1280, 1024) << QPoint(382, 222);
+    QTest::newRow("centred in the area beside a panel")
+        << QSize(200, 100) << QRect(0, 30, 1000, 500) << QPoint(400, 230);
+    // The editor at scale 2 on a 1280x1024 screen: 640x512 with a panel at the top.
+    QTest::newRow("too tall: top edge") << QSize(1030, 1146) << QRect(0, 24, 1280, 1000) << QPoint(125, 24);
+    QTest::newRow("too big: top-left") << QSize(1030, 1146) << QRect(0, 12, 640, 500) << QPoint(0, 12);
+    QTest::newRow("too wide on a second screen")
+        << QSize(700, 300) << QRect(1280, 0, 640, 480) << QPoint(1280, 90);
+}
+
+void tst_Flow::windowsStayOnTheScreen()
+{
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+    QCOMPARE(Forms::placeOnScreen(outer, available), place);
 }
 
 QTEST_MAIN(tst_Flow)
