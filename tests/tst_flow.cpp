@@ -35,6 +35,8 @@ private slots:
 
     void startShowsSplashAboveCharacterWindow();
     void splashTimerHidesSplashAndKeepsTicking();
+    void clickOrKeyHidesSplash_data();
+    void clickOrKeyHidesSplash();
     void characterWindowStartsWithPromptSelected();
     void doneWithPromptIsRefused();
     void everyAcceptPathChecksTheFields_data();
@@ -133,6 +135,39 @@ void tst_Flow::splashTimerHidesSplashAndKeepsTicking()
     Forms::show(splash);
     QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4000);
     QVERIFY(splash->Timer1()->isActive());
+}
+
+void tst_Flow::clickOrKeyHidesSplash_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("click on the splash") << u"click splash"_qs << u"Put the name here."_qs;
+    QTest::newRow("key in the character window") << u"key"_qs << u"B"_qs;
+    QTest::newRow("click in the character window") << u"click who"_qs << u"Put the name here."_qs;
+}
+
+// The author need not wait: the first click or key hides the splash, and a key
+// meant for the character window still reaches it.
+void tst_Flow::clickOrKeyHidesSplash()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    startProgram();
+    frmSplash *splash = Forms::splash();
+    frmWho *who = Forms::who();
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+
+    if (input == u"click splash")
+        QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    else if (input == u"key")
+        type(who->txtName(), u"B"_qs);
+    else
+        click(who->findChild<QLabel *>(u"Label1"_qs));
+
+    QVERIFY(!splash->isVisible());
+    QVERIFY(splash->Timer1()->isActive());
+    QCOMPARE(who->txtName()->text(), name);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 void tst_Flow::characterWindowStartsWithPromptSelected()

@@ -149,12 +149,18 @@ void start(const QString &speechFile)
 {
     auto &r = registry();
     r.startsWithFile = !speechFile.isEmpty();
-    show(splash());
-    if (!r.startsWithFile)
+    // Made in any case: its timer keeps the rhythm of the run.
+    frmSplash *picture = splash();
+    if (!r.startsWithFile) {
+        show(picture);
         return;
+    }
+    // The file's editor is what the user asked for; the splash would only cover it.
     r.startsWithFile = false;
-    if (!mdlKeyField::OpenSpeechFile(speechFile))
+    if (!mdlKeyField::OpenSpeechFile(speechFile)) {
         show(who());
+        show(picture);
+    }
 }
 
 void showStartWindow()

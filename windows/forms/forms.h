@@ -40,7 +40,8 @@ void show(QWidget *form);
 void hide(QWidget *form);
 
 // Starts a run: the splash window with the character window under it. With a
-// speech file, the editor window shows the file's records instead; a file that
+// speech file, the editor window shows the file's records instead, with no
+// splash over it; a file that
 // cannot be opened is reported as File > Open reports it, then the run starts
 // as usual.
 void start(const QString &speechFile = {});
