@@ -12,6 +12,10 @@
 #include "windows/forms/frmwho.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +63,11 @@ private slots:
     void fieldsNamedByCaptions();
     void listsAreListsOfRows();
     void rowsAreSelectedThroughTheTable();
+    void toolWindowsSayWhatTheyAre_data();
+    void toolWindowsSayWhatTheyAre();
+    void profileLabelsNamedByCaptions_data();
+    void profileLabelsNamedByCaptions();
+    void altWithFirstLetterOpensMenu();
     void selectedRowTakesTheFocus_data();
     void selectedRowTakesTheFocus();
 
@@ -326,6 +335,97 @@ void tst_Accessibility::selectedRowTakesTheFocus()
     QAccessibleInterface *selected = QAccessible::queryAccessibleInterface(keys)->child(row);
     QVERIFY(selected->state().selected);
     QVERIFY(selected->state().focused);
+}
+
+void tst_Accessibility::toolWindowsSayWhatTheyAre_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("tableName");
+
+    QTest::newRow("preview") << u"showPreview"_qs << u"frmPreview"_qs << u"Preview"_qs << QString() << QString();
+    QTest::newRow("statistics") << u"showStatistics"_qs << u"frmStatistics"_qs << u"Statistics"_qs
+                                << u"lstStatistics"_qs << u"Statistics"_qs;
+    QTest::newRow("check records") << u"checkRecords"_qs << u"frmCheck"_qs << u"Check Records"_qs
+                                   << u"lstProblems"_qs << u"Problems"_qs;
+}
+
+// A tool window is a named window whose tables are named and have no empty
+// column header; Escape closes it and the editor is active again.
+void tst_Accessibility::toolWindowsSayWhatTheyAre()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    QFETCH(QString, table);
+    QFETCH(QString, tableName);
+
+    frmSelect *editor = editorWithRows(3);
+    QVERIFY(editor);
+    editor->findChild<QAction *>(action)->trigger();
+    auto *tool = editor->findChild<QWidget *>(window);
+    QVERIFY(tool);
+    QVERIFY(QTest::qWaitForWindowActive(tool));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tool);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+    QVERIFY(tool->testAttribute(Qt::WA_ShowWithoutActivating));
+    if (!table.isEmpty()) {
+        auto *view = tool->findChild<QTreeWidget *>(table);
+        QAccessibleInterface *tableAccessible = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(tableAccessible->text(QAccessible::Name), tableName);
+        for (int column = 0; column < view->columnCount(); ++column)
+            QVERIFY2(!view->headerItem()->text(column).isEmpty(), qPrintable(QString::number(column)));
+    }
+
+    tool->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), tool);
+    QTest::keyClick(tool->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!tool->isVisible());
+}
+
+void tst_Accessibility::profileLabelsNamedByCaptions_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("add-node name") << u"frmAddnode"_qs << u"lblName"_qs << u"Name"_qs << u"BOB"_qs;
+    QTest::newRow("add-node boss") << u"frmAddnode"_qs << u"lblBoss"_qs << u"Boss"_qs << QString();
+    QTest::newRow("add-node encounter") << u"frmAddnode"_qs << u"lblEnc"_qs << u"EncounterType"_qs << u"GOOD"_qs;
+    QTest::newRow("editor name") << u"frmSelect"_qs << u"lblName"_qs << u"Name"_qs << u"BOB"_qs;
+    QTest::newRow("editor encounter") << u"frmSelect"_qs << u"lblEnc"_qs << u"EncounterType"_qs << u"GOOD"_qs;
+    QTest::newRow("editor prefix") << u"frmSelect"_qs << u"lblPrefix"_qs << u"Prefix"_qs << u"A"_qs;
+}
+
+void tst_Accessibility::profileLabelsNamedByCaptions()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    QVERIFY(editorWithRows(1));
+    auto *shown = tst_Accessibility::form(form)->findChild<QLabel *>(label);
+    QCOMPARE(shown->text(), value);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(shown);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Value), value);
+}
+
+// Alt and the first letter opens a menu of the editor's bar; the captions carry no mark.
+void tst_Accessibility::altWithFirstLetterOpensMenu()
+{
+    frmSelect *editor = editorWithRows(1);
+    QVERIFY(editor);
+    auto *file = editor->findChild<QMenu *>(u"fileHeading"_qs);
+    QVERIFY(!file->menuAction()->text().contains(u'&'));
+    QTest::keyClick(editor->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    file->close();
 }
 
 QTEST_MAIN(tst_Accessibility)

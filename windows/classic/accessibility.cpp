@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QPointer>
 #include <QWindow>
 
@@ -271,10 +272,28 @@ private:
     mutable QHash<int, QAccessible::Id> m_rows;
 };
 
-// The five forms by class name; a message box or dialog has its own interface.
+// A label that shows a value under a caption of its own ("Name" over the character's
+// name): named by the caption, its text is the value.
+class CaptionedValueAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CaptionedValueAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *label = static_cast<const QLabel *>(widget());
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return label->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The five forms and the tool windows beside the editor, by class name; a message
+// box or dialog has its own interface.
 bool isForm(const QString &className)
 {
-    for (const char *form : {"frmSplash", "frmWho", "frmAddnode", "frmSelect", "frmHelp"}) {
+    for (const char *form : {"frmSplash", "frmWho", "frmAddnode", "frmSelect", "frmHelp", "frmPreview",
+                             "frmStatistics", "frmCheck"}) {
         if (className == QLatin1StringView(form))
             return true;
     }
@@ -287,6 +306,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return nullptr;
     if (className == u"ListBox")
         return new ListAccessible(static_cast<ListBox *>(object));
+    if (className == u"QLabel" && !static_cast<QLabel *>(object)->accessibleName().isEmpty())
+        return new CaptionedValueAccessible(static_cast<QLabel *>(object));
     if (isForm(className))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
@@ -303,6 +324,15 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void nameByCaption(QLabel *label, const QString &caption)
+{
+    install();
+    // An interface made before the name was set is a plain label's.
+    if (const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(label)))
+        QAccessible::deleteAccessibleInterface(id);
+    label->setAccessibleName(caption);
 }
 
 } // namespace Accessibility

@@ -4,9 +4,16 @@
 // is a window, and a list box is a list of rows (it is a table underneath, see
 // ListBox) whose rows carry their text. Names of fields come from their
 // captions through the labels' buddies (set by the layouts).
+class QLabel;
+class QString;
+
 namespace Accessibility {
 
 // Installs the interfaces; safe to call more than once.
 void install();
+
+// Names a label that shows a value by the caption it had ("Name" over the
+// character's name); its text becomes the value that assistive tools read.
+void nameByCaption(QLabel *label, const QString &caption);
 
 } // namespace Accessibility

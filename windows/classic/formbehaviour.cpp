@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QValidator>
@@ -555,6 +556,23 @@ void FormBehaviour::keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKe
 void FormBehaviour::fixBarCommands(QMenuBar *bar)
 {
     d->bars.append(bar);
+    // Alt with a caption's first letter opens its menu (or runs its command), as a
+    // marked letter would, without a mark that changes how the captions look.
+    for (QAction *entry : bar->actions()) {
+        const QString caption = entry->text();
+        if (caption.isEmpty() || caption.contains(u'&') || !caption.front().isLetter())
+            continue;
+        const auto letter = Qt::Key(caption.front().toUpper().unicode());
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | letter), d->form);
+        connect(shortcut, &QShortcut::activated, bar, [bar, entry] {
+            if (!entry->isEnabled() || !entry->isVisible())
+                return;
+            if (entry->menu())
+                bar->setActiveAction(entry);
+            else
+                entry->trigger();
+        });
+    }
 }
 
 bool FormBehaviour::eventFilter(QObject *watched, QEvent *event)

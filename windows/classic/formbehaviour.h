@@ -65,7 +65,8 @@ public:
     // Keys that `control` keeps for itself while it has the focus, even when a
     // window action owns them too (a text box's own typing undo).
     void keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys);
-    // Commands placed on the bar itself fire on every click.
+    // Commands placed on the bar itself fire on every click, and Alt with the first
+    // letter of a bar entry's caption opens it.
     void fixBarCommands(QMenuBar *bar);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "windows/forms/frmaddnode.h"
 
+#include "windows/classic/accessibility.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -36,6 +37,10 @@ frmAddnode::frmAddnode()
     m_txtPrefix = findChild<QLineEdit *>(u"txtPrefix"_qs);
     m_txtNumAdd = findChild<QLineEdit *>(u"txtNumAdd"_qs);
     m_cmdAddit = findChild<QPushButton *>(u"cmdAddit"_qs);
+    // The profile labels lose their captions to the values; assistive tools keep them.
+    Accessibility::nameByCaption(m_lblName, u"Name"_qs);
+    Accessibility::nameByCaption(m_lblBoss, u"Boss"_qs);
+    Accessibility::nameByCaption(m_lblEnc, u"EncounterType"_qs);
 
     // Owned by the window, as a child.
     auto *behaviour = new FormBehaviour(this);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 // Draws the shown lines in a fixed-pitch font, so that the frame of the box's
@@ -91,6 +92,9 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
 {
     setObjectName(u"frmPreview"_qs);
     setWindowTitle(u"Preview"_qs);
+    // Beside the editor: shown again with it without taking the activation; Escape closes it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     m_lblKey = new QLabel(this);
     m_lblKey->setObjectName(u"lblPreviewKey"_qs);
