@@ -364,6 +364,8 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
 
     frmSelect *editor = editorWithRows(3);
     QVERIFY(editor);
+    editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(0), u"Hello\\nthere"_qs);
+    clickRow(editor->lstKeys(), 0);
     editor->findChild<QAction *>(action)->trigger();
     auto *tool = editor->findChild<QWidget *>(window);
     QVERIFY(tool);
@@ -372,6 +374,12 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
     QCOMPARE(accessible->role(), QAccessible::Window);
     QCOMPARE(accessible->text(QAccessible::Name), title);
     QVERIFY(tool->testAttribute(Qt::WA_ShowWithoutActivating));
+    if (window == u"frmPreview") {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(tool->findChild<QWidget *>(u"picPreview"_qs));
+        QVERIFY(box->textInterface());
+        QCOMPARE(box->textInterface()->text(0, -1), u"Hello\nthere"_qs);
+        QCOMPARE(box->textInterface()->characterCount(), 11);
+    }
     if (!table.isEmpty()) {
         auto *view = tool->findChild<QTreeWidget *>(table);
         QAccessibleInterface *tableAccessible = QAccessible::queryAccessibleInterface(view);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -288,6 +289,66 @@ public:
     }
 };
 
+// Text that a widget paints itself, offered read-only.
+class ShownTextAccessible final : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    ShownTextAccessible(QWidget *widget, std::function<QString()> text)
+        : QAccessibleWidget(widget, QAccessible::StaticText), m_text(std::move(text))
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return m_text();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = m_text();
+        const qsizetype start = std::clamp<qsizetype>(startOffset, 0, all.size());
+        const qsizetype end = endOffset < 0 ? all.size() : std::clamp<qsizetype>(endOffset, start, all.size());
+        return all.sliced(start, end - start);
+    }
+    int characterCount() const override { return int(m_text().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+private:
+    std::function<QString()> m_text;
+};
+
+QHash<const QObject *, std::function<QString()>> &shownTexts()
+{
+    static QHash<const QObject *, std::function<QString()>> texts;
+    return texts;
+}
+
 // The five forms and the tool windows beside the editor, by class name; a message
 // box or dialog has its own interface.
 bool isForm(const QString &className)
@@ -306,6 +367,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return nullptr;
     if (className == u"ListBox")
         return new ListAccessible(static_cast<ListBox *>(object));
+    if (const auto shown = shownTexts().constFind(object); shown != shownTexts().cend())
+        return new ShownTextAccessible(static_cast<QWidget *>(object), *shown);
     if (className == u"QLabel" && !static_cast<QLabel *>(object)->accessibleName().isEmpty())
         return new CaptionedValueAccessible(static_cast<QLabel *>(object));
     if (isForm(className))
@@ -324,6 +387,16 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void showsText(QWidget *widget, const QString &name, std::function<QString()> text)
+{
+    install();
+    shownTexts().insert(widget, std::move(text));
+    QObject::connect(widget, &QObject::destroyed, [widget] { shownTexts().remove(widget); });
+    if (const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)))
+        QAccessible::deleteAccessibleInterface(id);
+    widget->setAccessibleName(name);
 }
 
 void nameByCaption(QLabel *label, const QString &caption)

@@ -1,5 +1,6 @@
 #include "windows/tools/frmpreview.h"
 
+#include "windows/classic/accessibility.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
 #include "windows/tools/previewlimits.h"
@@ -100,6 +101,7 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
     m_lblKey->setObjectName(u"lblPreviewKey"_qs);
     m_lblKey->setTextFormat(Qt::PlainText);
     m_box = new Box(this);
+    Accessibility::showsText(m_box, u"Speech box"_qs, [this] { return m_box->lines().join(u'\n'); });
     m_lblCounts = new QLabel(this);
     m_lblCounts->setObjectName(u"lblPreviewCounts"_qs);
     m_lblLimits = new QLabel(this);
