@@ -12,11 +12,15 @@
 //   memory       peak memory once the batch is in and the editor is painted
 //   startup      the program's own start, ending at the first paint of the
 //                character window; the caller times the whole process
+//   open-startup a start with a speech file of that many records (written by
+//                `open-startup FILE --write` first), ending when the editor's
+//                key list has painted its rows: a readable editor
 // CINDRAL_BENCH_RECORDS sets the record count (default 32767). Prints one line
 // of JSON; times in milliseconds.
 
 #include "benchsupport.h"
 #include "document/speechdocument.h"
+#include "records/speechfile.h"
 #include "resources/version/version.h"
 #include "windows/classic/appearance.h"
 #include "windows/classic/listbox.h"
@@ -405,6 +409,19 @@ private:
     bool m_seen = false;
 };
 
+int openStartup(QApplication &app, const QString &path, bool write, int count)
+{
+    if (write) {
+        records::SpeechDictionary store;
+        for (int i = 0; i < count; ++i)
+            store.Add(u"A%1_BOB_GREET__GOOD_F"_qs.arg(i), u"Hello there, traveller number %1."_qs.arg(i));
+        return records::WriteSpeechFile(store, path).ok() ? 0 : 1;
+    }
+    Forms::start(path);
+    Forms::editor()->lstKeys()->viewport()->installEventFilter(new ExitAfterFirstPaint(&app));
+    return app.exec();
+}
+
 int startup(QApplication &app)
 {
     Forms::show(Forms::splash());
@@ -441,8 +458,10 @@ int main(int argc, char *argv[])
         result = memory(count);
     else if (figure == u"startup")
         result = startup(app);
+    else if (figure == u"open-startup")
+        result = openStartup(app, arguments.value(2), arguments.contains(u"--write"_qs), count);
     else {
-        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|memory|startup [--repetitions N]\n");
+        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|memory|startup|open-startup FILE [--write] [--repetitions N]\n");
         result = 2;
     }
     std::fflush(stdout);

@@ -9,6 +9,8 @@ Usage: run_bench.py --build-dir DIR [--records N] [--quick] [--json FILE]
 import argparse
 import json
 import os
+import shutil
+import tempfile
 import statistics
 import subprocess
 import sys
@@ -89,7 +91,11 @@ def window_figures(build, env, quick):
 
 def startup_figures(build, env, quick):
     runs = 2 if quick else 21
-    commands = {"ours": [os.path.join(build, "bench", "bench_windows"), "startup"],
+    program = os.path.join(build, "bench", "bench_windows")
+    speech = os.path.join(tempfile.mkdtemp(prefix="cindral-bench-"), "start.txt")
+    run([program, "open-startup", speech, "--write"], env)
+    commands = {"ours": [program, "startup"],
+                "open": [program, "open-startup", speech],
                 "bare": [os.path.join(build, "bench", "barewindow"), "startup"],
                 "label": [os.path.join(build, "bench", "barewindow"), "label-startup"]}
     samples = {key: [] for key in commands}
@@ -104,7 +110,10 @@ def startup_figures(build, env, quick):
     label = statistics.median(samples["label"])
     # Any window with text pays for finding and loading a font; the program is held to
     # a bare window that shows one label.
+    shutil.rmtree(os.path.dirname(speech), ignore_errors=True)
     return [("start-up to first paint", statistics.median(samples["ours"]), label, 1.2),
+            # Started with a file, as from a launcher: the editor with its records readable.
+            ("start with a file to editor", statistics.median(samples["open"]), label, None),
             # Not a target: how much of a start any text at all costs against the bare window.
             ("  (bare window + one label)", label, bare, None)]
 

@@ -11,7 +11,7 @@ set -euo pipefail
 
 declare -A sets=(
   [run]="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 pkgconf libhunspell-dev hunspell-en-us"
-  [test]="xvfb xauth openbox xdotool x11-utils x11-apps qt6-gtk-platformtheme"
+  [test]="xvfb xauth openbox xdotool x11-utils x11-apps qt6-gtk-platformtheme dbus-daemon at-spi2-core"
   [bench]="libbenchmark-dev python3"
   [fuzz]="clang llvm libclang-rt-dev"
   [packaging]="dpkg-dev desktop-file-utils appstream lintian help2man binutils-mingw-w64-x86-64"

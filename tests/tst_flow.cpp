@@ -11,6 +11,7 @@
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -35,8 +36,12 @@ private slots:
 
     void startShowsSplashAboveCharacterWindow();
     void splashTimerHidesSplashAndKeepsTicking();
+    void clickOrKeyHidesSplash_data();
+    void clickOrKeyHidesSplash();
     void characterWindowStartsWithPromptSelected();
     void doneWithPromptIsRefused();
+    void everyAcceptPathChecksTheFields_data();
+    void everyAcceptPathChecksTheFields();
     void doneWritesProfileIntoBothWindows_data();
     void doneWritesProfileIntoBothWindows();
     void secondCharacterClearsBossSuffix();
@@ -51,6 +56,8 @@ private slots:
     void helpClosingMakesFreshWindow();
     void helpIgnoresOtherPrograms();
     void contactItemsOpenAddresses();
+    void windowsStayOnTheScreen_data();
+    void windowsStayOnTheScreen();
 
 private:
     void startProgram();
@@ -131,6 +138,39 @@ void tst_Flow::splashTimerHidesSplashAndKeepsTicking()
     QVERIFY(splash->Timer1()->isActive());
 }
 
+void tst_Flow::clickOrKeyHidesSplash_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("click on the splash") << u"click splash"_qs << u"Put the name here."_qs;
+    QTest::newRow("key in the character window") << u"key"_qs << u"B"_qs;
+    QTest::newRow("click in the character window") << u"click who"_qs << u"Put the name here."_qs;
+}
+
+// The author need not wait: the first click or key hides the splash, and a key
+// meant for the character window still reaches it.
+void tst_Flow::clickOrKeyHidesSplash()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, name);
+    startProgram();
+    frmSplash *splash = Forms::splash();
+    frmWho *who = Forms::who();
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+
+    if (input == u"click splash")
+        QTest::mouseClick(splash->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    else if (input == u"key")
+        type(who->txtName(), u"B"_qs);
+    else
+        click(who->findChild<QLabel *>(u"Label1"_qs));
+
+    QVERIFY(!splash->isVisible());
+    QVERIFY(splash->Timer1()->isActive());
+    QCOMPARE(who->txtName()->text(), name);
+    QVERIFY(m_ui->messages.isEmpty());
+}
+
 void tst_Flow::characterWindowStartsWithPromptSelected()
 {
     startProgram();
@@ -152,6 +192,96 @@ void tst_Flow::doneWithPromptIsRefused()
     QCOMPARE(who->focusWidget(), who->txtName());
     QVERIFY(who->isVisible());
     QVERIFY(!Forms::editorExists());
+}
+
+void tst_Flow::everyAcceptPathChecksTheFields_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("messages");
+
+    const struct
+    {
+        const char *name;
+        QString field;
+        QString text;
+        QStringList messages;
+    } values[] = {
+        {"name", u"txtName"_qs, u"Put the name here."_qs, {u"You gotta fill in the name."_qs}},
+        {"prefix", u"txtPrefix"_qs, u"12"_qs, {u"Don't put numbers as a Prefix."_qs}},
+        {"number", u"txtNumAdd"_qs, u"abc"_qs, {u"Number of Records must be Numeric!"_qs}},
+    };
+    // The field keeps the focus (the press moves none) or was never entered;
+    // Enter and Space need the focus on the button.
+    for (const auto &value : values) {
+        for (const char *path : {"click", "enter", "space", "press"}) {
+            for (const bool entered : {true, false}) {
+                if (entered && (qstrcmp(path, "enter") == 0 || qstrcmp(path, "space") == 0))
+                    continue;
+                QTest::addRow("%s %s%s", path, value.name, entered ? "" : " never entered")
+                    << QString::fromLatin1(path) << value.field << entered << value.text << value.messages;
+            }
+        }
+    }
+}
+
+// A refused value never reaches a key, whichever way the button is pressed.
+void tst_Flow::everyAcceptPathChecksTheFields()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, field);
+    QFETCH(bool, entered);
+    QFETCH(QString, text);
+    QFETCH(QStringList, messages);
+
+    startProgram();
+    QWidget *form = Forms::who();
+    QPushButton *button = Forms::who()->cmdDone();
+    if (field != u"txtName") {
+        doneWithName(u"bob"_qs);
+        form = Forms::addnode();
+        button = Forms::addnode()->cmdAddit();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    auto *edit = form->findChild<QLineEdit *>(field);
+    edit->setText(text);
+    if (entered)
+        edit->setFocus();
+    else
+        button->setFocus();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    m_ui->messages.clear();
+
+    if (path == u"click") {
+        click(button);
+    } else if (path == u"enter") {
+        key(button, Qt::Key_Return);
+    } else if (path == u"space") {
+        key(button, Qt::Key_Space);
+    } else {
+        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+        QVERIFY(actions);
+        // The press clicks a moment later, as a button pressed on the screen shows.
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    QTRY_COMPARE(m_ui->messages, messages);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->focusWidget(), edit);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(Forms::editor()->mMyDictionary().Count(), 0);
+    QVERIFY(!Forms::editor()->isVisible());
+
+    // Mended, the same path goes on.
+    edit->setText(field == u"txtNumAdd" ? u"2"_qs : u"Bob"_qs);
+    m_ui->messages.clear();
+    QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 void tst_Flow::doneWritesProfileIntoBothWindows_data()
@@ -390,6 +520,30 @@ void tst_Flow::contactItemsOpenAddresses()
     QCOMPARE(m_ui->urls[1], QUrl(u"mailto:author@example.org"_qs));
     QCOMPARE(m_ui->urls[2], m_ui->urls[1]);
     QVERIFY(editor->isVisible());
+}
+
+void tst_Flow::windowsStayOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("place");
+
+    QTest::newRow("fits: centred") << QSize(515, 580) << QRect(0, 0, 1280, 1024) << QPoint(382, 222);
+    QTest::newRow("centred in the area beside a panel")
+        << QSize(200, 100) << QRect(0, 30, 1000, 500) << QPoint(400, 230);
+    // The editor at scale 2 on a 1280x1024 screen: 640x512 with a panel at the top.
+    QTest::newRow("too tall: top edge") << QSize(1030, 1146) << QRect(0, 24, 1280, 1000) << QPoint(125, 24);
+    QTest::newRow("too big: top-left") << QSize(1030, 1146) << QRect(0, 12, 640, 500) << QPoint(0, 12);
+    QTest::newRow("too wide on a second screen")
+        << QSize(700, 300) << QRect(1280, 0, 640, 480) << QPoint(1280, 90);
+}
+
+void tst_Flow::windowsStayOnTheScreen()
+{
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+    QCOMPARE(Forms::placeOnScreen(outer, available), place);
 }
 
 QTEST_MAIN(tst_Flow)

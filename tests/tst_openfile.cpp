@@ -111,7 +111,9 @@ void tst_OpenFile::startWithFileShowsEditor()
     frmSelect *editor = Forms::editor();
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     QCOMPARE(keyRows(), (QStringList{u"A0_BOB_GREET__GOOD_F"_qs, u"A1_BOB_GREET__GOOD_F"_qs}));
-    QVERIFY(Forms::splash()->isVisible());
+    // The splash does not cover the file's editor; its timer runs all the same.
+    QVERIFY(!Forms::splash()->isVisible());
+    QVERIFY(Forms::splash()->Timer1()->isActive());
     QVERIFY(!Forms::who()->isVisible());
     QVERIFY(!Forms::addnode()->isVisible());
     QVERIFY(m_ui->messages.isEmpty());

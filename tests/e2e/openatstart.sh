@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program started on a speech file, as the launcher does with %f: the
-# splash shows as at every start, then the editor window with the file's
-# records; the character window stays hidden.
+# editor window with the file's records, no splash over it; the character
+# window stays hidden.
 # Usage: openatstart.sh path/to/cindral_ruzeva102
 source "$(dirname "$0")/lib.sh"
 
@@ -12,13 +12,11 @@ printf 'A0_BOB_GREET__GOOD_F = { Hello.}\r\nA1_BOB_GREET__GOOD_F = { EMPTY}\r\n'
 start_app "$E2E_TMP" start.txt
 
 splash=
-wait_for 10 find_splash || fail "no splash window at a start with a file"
 await_window editor "$TITLE_EDITOR" 10
+! find_splash || fail "the splash window shows over the file's editor"
 ! visible_window "$TITLE_WHO" >/dev/null || fail "the character window shows at a start with a file"
-wait_for 8 is_hidden "$splash" || fail "the splash window did not go away"
-is_visible "$editor" || fail "the editor window went away with the splash window"
-# No message box: the editor is the one window left.
-[ "$(visible_count)" -eq 1 ] || fail "$(visible_count) windows show besides the splash, not only the editor"
+# No message box: the editor is the one window.
+[ "$(visible_count)" -eq 1 ] || fail "$(visible_count) windows show, not only the editor"
 
 # Nothing was changed, so closing asks nothing.
 activate "$editor"

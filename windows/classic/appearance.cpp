@@ -94,9 +94,11 @@ QIcon programIcon()
     return QIcon(new ProgramIconEngine);
 }
 
+// The forms set their own font (see buildFormControls); every other window, the
+// tools beside the editor and the boxes and dialogs, keeps the desktop's, where
+// a reader who chose a large font needs it and no fixed layout is in the way.
 void apply()
 {
-    QApplication::setFont(formFont());
     QApplication::setWindowIcon(programIcon());
 }
 

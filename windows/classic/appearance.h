@@ -15,8 +15,8 @@ namespace Appearance {
 QFont formFont();
 // The program icon in every size it comes in, each read when first asked for.
 QIcon programIcon();
-// Makes the form font the application font and the program icon every
-// window's icon, message boxes included. Call once the application exists.
+// Makes the program icon every window's icon, message boxes included; the
+// application font stays the desktop's. Call once the application exists.
 void apply();
 
 } // namespace Appearance

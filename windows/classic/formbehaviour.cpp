@@ -2,6 +2,7 @@
 
 #include "windows/services/uiservices.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QValidator>
@@ -156,6 +158,8 @@ struct FormBehaviour::Private
         std::function<void()> focusAction;
         std::optional<records::KeyField> keyWording;
         LeaveRule leaveRule;
+        // The text that last passed the leave rule.
+        std::optional<QString> acceptedText;
         QList<QKeySequence::StandardKey> ownKeys;
     };
 
@@ -164,6 +168,8 @@ struct FormBehaviour::Private
     FormBehaviour *q;
     QWidget *form;
     QHash<const QObject *, Control> controls;
+    // The guarded fields in the order their rules were set, which is the tab order.
+    QList<QPointer<QLineEdit>> guardedFields;
     QList<QPointer<QMenuBar>> bars;
     // The control that lost the focus to another window or a popup; its next gain of
     // focus by reactivation is not a new visit.
@@ -191,6 +197,7 @@ struct FormBehaviour::Private
     bool barCommandPressed(QObject *watched, const QMouseEvent *event);
 
     bool allowLeave(QLineEdit *field);
+    bool fieldsAccepted();
     bool showMessages(QLineEdit *field, const QStringList &messages, bool selectAllAfter);
     void keepFocusIn(QLineEdit *field);
 };
@@ -430,10 +437,27 @@ bool FormBehaviour::Private::allowLeave(QLineEdit *field)
         && !showMessages(field, verdict.messages, verdict.selectAllAfterMessage)) {
         return false;
     }
-    if (!verdict.keepFocus())
+    if (!verdict.keepFocus()) {
+        controls[field].acceptedText = field->text();
         return true;
+    }
     keepFocusIn(field);
     return false;
+}
+
+// A button can be clicked without the focus leaving a field (an assistive tool's
+// Press, a field never entered): the fields are judged here as if left.
+bool FormBehaviour::Private::fieldsAccepted()
+{
+    if (messageOpen)
+        return false;
+    for (const QPointer<QLineEdit> &field : std::as_const(guardedFields)) {
+        if (!field || controls.value(field).acceptedText == field->text())
+            continue;
+        if (!allowLeave(field))
+            return false;
+    }
+    return true;
 }
 
 // Shows the messages one after another; false when the field or this behaviour went
@@ -507,6 +531,16 @@ void FormBehaviour::filterTypedKeys(QLineEdit *field, records::KeyField wording)
 void FormBehaviour::guardLeave(QLineEdit *field, LeaveRule rule)
 {
     d->control(field).leaveRule = std::move(rule);
+    if (!d->guardedFields.contains(field))
+        d->guardedFields.append(field);
+}
+
+void FormBehaviour::onAccept(QAbstractButton *button, std::function<void()> action)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
+        if (d->fieldsAccepted())
+            action();
+    });
 }
 
 void FormBehaviour::letWindowShortcutsWin()
@@ -522,6 +556,23 @@ void FormBehaviour::keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKe
 void FormBehaviour::fixBarCommands(QMenuBar *bar)
 {
     d->bars.append(bar);
+    // Alt with a caption's first letter opens its menu (or runs its command), as a
+    // marked letter would, without a mark that changes how the captions look.
+    for (QAction *entry : bar->actions()) {
+        const QString caption = entry->text();
+        if (caption.isEmpty() || caption.contains(u'&') || !caption.front().isLetter())
+            continue;
+        const auto letter = Qt::Key(caption.front().toUpper().unicode());
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | letter), d->form);
+        connect(shortcut, &QShortcut::activated, bar, [bar, entry] {
+            if (!entry->isEnabled() || !entry->isVisible())
+                return;
+            if (entry->menu())
+                bar->setActiveAction(entry);
+            else
+                entry->trigger();
+        });
+    }
 }
 
 bool FormBehaviour::eventFilter(QObject *watched, QEvent *event)

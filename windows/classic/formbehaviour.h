@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLineEdit;
 class QMenuBar;
 class QWidget;
@@ -52,13 +53,20 @@ public:
     // control of this window; its messages are shown in order and a failing
     // rule keeps the focus in the field.
     void guardLeave(QLineEdit *field, LeaveRule rule);
+    // Runs `action` on every click of `button`, whatever made it (the mouse, Space
+    // or Enter on it, its mnemonic, an assistive tool's Press), once every guarded
+    // field of the window holds a text that passes its leave rule. A text that
+    // passed already is not tested again. The first field that fails shows its
+    // messages and takes the focus, as when it is left, and the action does not run.
+    void onAccept(QAbstractButton *button, std::function<void()> action);
     // Keys that an enabled action of this window owns reach the action even
     // when the focused editor would claim them (Ctrl+A in a text box).
     void letWindowShortcutsWin();
     // Keys that `control` keeps for itself while it has the focus, even when a
     // window action owns them too (a text box's own typing undo).
     void keepOwnKeys(QWidget *control, QList<QKeySequence::StandardKey> keys);
-    // Commands placed on the bar itself fire on every click.
+    // Commands placed on the bar itself fire on every click, and Alt with the first
+    // letter of a bar entry's caption opens it.
     void fixBarCommands(QMenuBar *bar);
 
     bool eventFilter(QObject *watched, QEvent *event) override;

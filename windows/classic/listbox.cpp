@@ -35,6 +35,15 @@ void ListBox::setModel(QAbstractItemModel *model)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
+void ListBox::chooseRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
 void ListBox::fitRowHeight()
 {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
@@ -132,11 +141,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
 void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QAbstractItemView::currentChanged(current, previous);
-    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(current.row());
-        QAccessible::updateAccessibility(&event);
-    }
+    announceSelectedRow();
 }
 
 void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -147,4 +152,35 @@ void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelect
         event.setChild(selected.indexes().first().row());
         QAccessible::updateAccessibility(&event);
     }
+    announceSelectedRow();
+}
+
+// Qt reports the focus of the list itself after this event, which a screen reader
+// reads as the list; the selected row follows it.
+void ListBox::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    announceSelectedRow();
+}
+
+// Once the command that moved the selection is through (a click moves the current row
+// and the selection in two steps, a redraw empties the list before the row comes back),
+// the selected row, if the list still has the focus, takes the accessibility focus.
+void ListBox::announceSelectedRow()
+{
+    if (!QAccessible::isActive() || m_announcing)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            const QModelIndex current = currentIndex();
+            if (!hasFocus() || !current.isValid() || !selectionModel()->isSelected(current))
+                return;
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        },
+        Qt::QueuedConnection);
 }

@@ -10,7 +10,9 @@
 // It answers as a list box does: a click below the last row changes nothing,
 // and while no row is selected the movement keys select one (Down, Up, Home
 // and Page Up the first, End the last, Page Down the last of the first page). Assistive
-// technology sees a list of rows, not a table.
+// technology sees a list of rows, not a table; whenever the selected row changes
+// while the list has the focus, and when the list gains the focus, that row takes
+// the accessibility focus, so that a screen reader speaks it whatever command moved it.
 class ListBox final : public QTableView
 {
     Q_OBJECT
@@ -20,9 +22,12 @@ public:
     explicit ListBox(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
+    // Makes `row` the current and only selected row, as a click on it does.
+    void chooseRow(int row);
 
 protected:
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -34,6 +39,8 @@ protected:
 private:
     void fitRowHeight();
     bool belowRows(const QMouseEvent *event) const;
+    void announceSelectedRow();
 
+    bool m_announcing = false;
     bool m_pressBelowRows = false;
 };

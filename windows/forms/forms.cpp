@@ -83,19 +83,16 @@ Form *touch(std::unique_ptr<Form> &slot)
     return slot.get();
 }
 
-QRect screenGeometry(const QWidget *window)
+QRect availableArea(const QWidget *window)
 {
     const QScreen *screen = window->screen() ? window->screen() : QApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void placeCentred(QWidget *window, QSize outer)
 {
-    const QRect screen = screenGeometry(window);
-    const double left = (screen.width() - outer.width()) / 2.0;
-    const double top = (screen.height() - outer.height()) / 2.0;
     // move() places the outer top-left corner of a framed window.
-    window->move(screen.left() + int(left), screen.top() + int(top));
+    window->move(Forms::placeOnScreen(outer, availableArea(window)));
 }
 
 // Re-centres a window once the window manager has put its frame around it:
@@ -185,12 +182,18 @@ void start(const QString &speechFile)
 {
     auto &r = registry();
     r.startsWithFile = !speechFile.isEmpty();
-    show(splash());
-    if (!r.startsWithFile)
+    // Made in any case: its timer keeps the rhythm of the run.
+    frmSplash *picture = splash();
+    if (!r.startsWithFile) {
+        show(picture);
         return;
+    }
+    // The file's editor is what the user asked for; the splash would only cover it.
     r.startsWithFile = false;
-    if (!mdlKeyField::OpenSpeechFile(speechFile))
+    if (!mdlKeyField::OpenSpeechFile(speechFile)) {
         show(who());
+        show(picture);
+    }
 }
 
 void showStartWindow()
@@ -277,6 +280,15 @@ void applyWindowLayout(QWidget *window, const FormLayout &layout)
     if (layout.hasIcon)
         window->setWindowIcon(Appearance::programIcon());
     window->resize(layout.clientSize);
+}
+
+QPoint placeOnScreen(QSize outer, const QRect &available)
+{
+    const auto along = [](int start, int room, int size) {
+        return size <= room ? start + int((room - size) / 2.0) : start;
+    };
+    return {along(available.left(), available.width(), outer.width()),
+            along(available.top(), available.height(), outer.height())};
 }
 
 void centreOnScreen(QWidget *window)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QCloseEvent;
 class QWidget;
@@ -39,7 +42,8 @@ void show(QWidget *form);
 void hide(QWidget *form);
 
 // Starts a run: the splash window with the character window under it. With a
-// speech file, the editor window shows the file's records instead; a file that
+// speech file, the editor window shows the file's records instead, with no
+// splash over it; a file that
 // cannot be opened is reported as File > Open reports it, then the run starts
 // as usual.
 void start(const QString &speechFile = {});
@@ -69,8 +73,13 @@ void reset();
 
 // Title, client size, icon and frame of a top-level window from its layout.
 void applyWindowLayout(QWidget *window, const FormLayout &layout);
-// Places a window in the middle of the screen by its outer size; once the
-// window manager has framed it, the placement is corrected for the real frame.
+// Places a window in the middle of the screen's available area by its outer
+// size; once the window manager has framed it, the placement is corrected for
+// the real frame.
 void centreOnScreen(QWidget *window);
+// Where a window of outer size `outer` goes in `available` (the screen without its
+// panels): centred along each side where it fits, else at the area's top or left
+// edge, so that its title bar and menu are always on the screen.
+QPoint placeOnScreen(QSize outer, const QRect &available);
 
 } // namespace Forms

@@ -2,6 +2,7 @@
 
 #include "document/speechdocument.h"
 #include "records/nodekeys.h"
+#include "windows/classic/accessibility.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
@@ -29,6 +30,10 @@ frmAddnode::frmAddnode()
     m_txtPrefix = findChild<QLineEdit *>(u"txtPrefix"_qs);
     m_txtNumAdd = findChild<QLineEdit *>(u"txtNumAdd"_qs);
     m_cmdAddit = findChild<QPushButton *>(u"cmdAddit"_qs);
+    // The profile labels lose their captions to the values; assistive tools keep them.
+    Accessibility::nameByCaption(m_lblName, u"Name"_qs);
+    Accessibility::nameByCaption(m_lblBoss, u"Boss"_qs);
+    Accessibility::nameByCaption(m_lblEnc, u"EncounterType"_qs);
 
     // Owned by the window, as a child.
     auto *behaviour = new FormBehaviour(this);
@@ -38,7 +43,7 @@ frmAddnode::frmAddnode()
     behaviour->guardLeave(m_txtPrefix, records::ValidatePrefix);
     behaviour->guardLeave(m_txtNumAdd, records::ValidateCount);
 
-    connect(m_cmdAddit, &QPushButton::clicked, this, &frmAddnode::cmdAddit_Click);
+    behaviour->onAccept(m_cmdAddit, [this] { cmdAddit_Click(); });
 
     Option1(0)->setChecked(true);
     connect(Forms::document(), &SpeechDocument::profileChanged, this, &frmAddnode::showProfile);

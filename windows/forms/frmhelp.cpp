@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWindow>
 
 frmHelp::frmHelp()
@@ -26,6 +27,7 @@ frmHelp::frmHelp()
     m_txtHelp->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     connect(m_cmdOk, &QPushButton::clicked, this, &frmHelp::returnToEditor);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, m_cmdOk, &QPushButton::click);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmHelp::focusWindowChanged);
 
     Forms::centreOnScreen(this);

@@ -3,6 +3,7 @@
 #include "document/recordlistmodel.h"
 #include "document/speechdocument.h"
 #include "records/inputrules.h"
+#include "windows/classic/accessibility.h"
 #include "windows/classic/formbehaviour.h"
 #include "windows/classic/formlayout.h"
 #include "windows/classic/listbox.h"
@@ -62,6 +63,11 @@ frmSelect::frmSelect(SpeechDocument *document)
     m_lblBoss = findChild<QLabel *>(u"lblBoss"_qs);
     m_lblEnc = findChild<QLabel *>(u"lblEnc"_qs);
     m_lblPrefix = findChild<QLabel *>(u"lblPrefix"_qs);
+    // The profile labels lose their captions to the values; assistive tools keep them.
+    Accessibility::nameByCaption(m_lblName, u"Name"_qs);
+    Accessibility::nameByCaption(m_lblBoss, u"Boss"_qs);
+    Accessibility::nameByCaption(m_lblEnc, u"EncounterType"_qs);
+    Accessibility::nameByCaption(m_lblPrefix, u"Prefix"_qs);
     m_valueHistory = new TextHistoryLimit(m_txtValue);
 
     // After the three items of the Edit menu, so that its designed items keep their places.

@@ -3,6 +3,8 @@
 #include "windows/classic/formlayout.h"
 #include "windows/forms/forms.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QTimer>
 
 frmSplash::frmSplash()
@@ -23,4 +25,28 @@ frmSplash::frmSplash()
 void frmSplash::Timer1_Timer()
 {
     Forms::hide(this);
+}
+
+// Watching the whole program only while the splash shows: the key or click that
+// hides it still goes where it was meant to go, except a click on the picture.
+void frmSplash::showEvent(QShowEvent *event)
+{
+    qApp->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void frmSplash::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool frmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress)
+        return false;
+    const bool onPicture = watched == windowHandle() || (watched->isWidgetType()
+                                                         && static_cast<QWidget *>(watched)->window() == this);
+    Forms::hide(this);
+    return onPicture;
 }

@@ -31,7 +31,7 @@ frmWho::frmWho()
     behaviour->filterTypedKeys(m_txtName, records::KeyField::Name);
     behaviour->guardLeave(m_txtName, records::ValidateName);
 
-    connect(m_cmdDone, &QPushButton::clicked, this, &frmWho::cmdDone_Click);
+    behaviour->onAccept(m_cmdDone, [this] { cmdDone_Click(); });
 
     Option1(0)->setChecked(true);
     FileDrops::install(this);

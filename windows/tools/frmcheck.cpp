@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,8 +18,12 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
 {
     setObjectName(u"frmCheck"_qs);
     setWindowTitle(u"Check Records"_qs);
+    // Beside the editor: shown again with it without taking the activation; Escape closes it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     m_problems = new QTreeWidget(this);
+    m_problems->setAccessibleName(u"Problems"_qs);
     m_problems->setObjectName(u"lstProblems"_qs);
     m_problems->setRootIsDecorated(false);
     m_problems->setUniformRowHeights(true);

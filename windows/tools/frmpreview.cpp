@@ -1,5 +1,6 @@
 #include "windows/tools/frmpreview.h"
 
+#include "windows/classic/accessibility.h"
 #include "windows/classic/listbox.h"
 #include "document/speechdocument.h"
 #include "windows/forms/frmselect.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 // Draws the shown lines in a fixed-pitch font, so that the frame of the box's
@@ -92,11 +94,15 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
 {
     setObjectName(u"frmPreview"_qs);
     setWindowTitle(u"Preview"_qs);
+    // Beside the editor: shown again with it without taking the activation; Escape closes it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     m_lblKey = new QLabel(this);
     m_lblKey->setObjectName(u"lblPreviewKey"_qs);
     m_lblKey->setTextFormat(Qt::PlainText);
     m_box = new Box(this);
+    Accessibility::showsText(m_box, u"Speech box"_qs, [this] { return m_box->lines().join(u'\n'); });
     m_lblCounts = new QLabel(this);
     m_lblCounts->setObjectName(u"lblPreviewCounts"_qs);
     m_lblLimits = new QLabel(this);

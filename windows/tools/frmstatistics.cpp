@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -34,10 +35,14 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
 {
     setObjectName(u"frmStatistics"_qs);
     setWindowTitle(u"Statistics"_qs);
+    // Beside the editor: shown again with it without taking the activation; Escape closes it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     m_table = new QTreeWidget(this);
+    m_table->setAccessibleName(u"Statistics"_qs);
     m_table->setObjectName(u"lstStatistics"_qs);
-    m_table->setHeaderLabels({QString(), u"Records"_qs, u"\"EMPTY\""_qs, u"Filled"_qs, u"Words"_qs,
+    m_table->setHeaderLabels({u"Group"_qs, u"Records"_qs, u"\"EMPTY\""_qs, u"Filled"_qs, u"Words"_qs,
                               u"Characters"_qs, u"Over limits"_qs});
     m_table->setUniformRowHeights(true);
     m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
