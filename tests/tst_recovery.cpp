@@ -90,15 +90,6 @@ RecoveryState otherState(int records)
     return state;
 }
 
-std::vector<std::pair<QString, QString>> storeRecords()
-{
-    std::vector<std::pair<QString, QString>> records;
-    const records::SpeechDictionary &store = Forms::editor()->mMyDictionary();
-    for (int i = 0; i < store.Count(); ++i)
-        records.emplace_back(store.keyAt(i), store.itemAt(i));
-    return records;
-}
-
 RecoveryState shownState()
 {
     return WindowState::shown();

@@ -109,7 +109,7 @@ void tst_SaveAgain::writesTheOpenedFileWithoutAsking()
     QVERIFY(m_ui->dialogTitles.isEmpty());
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(read(path), QByteArray("K = { changed}\r\n"));
-    QVERIFY(!Forms::editor()->hasUnsavedRecords());
+    QVERIFY(!Forms::document()->hasUnsavedRecords());
 }
 
 void tst_SaveAgain::fileChangedOnDiskAsks_data()
@@ -161,7 +161,7 @@ void tst_SaveAgain::fileChangedOnDiskAsks()
     // Keeping the file is the first choice, the one Return takes.
     QCOMPARE(m_ui->choiceButtons.first().first(), u"Keep the File"_qs);
     QCOMPARE(read(path), expected);
-    QCOMPARE(Forms::editor()->hasUnsavedRecords(), expected != "K = { changed}\r\n");
+    QCOMPARE(Forms::document()->hasUnsavedRecords(), expected != "K = { changed}\r\n");
 }
 
 void tst_SaveAgain::newForgetsTheFile()

@@ -207,16 +207,18 @@ void TestSpeechCheck::liveLinesMoveWithTexts()
     QCOMPARE(live.lineOf(2), 3);
     QCOMPARE(live.rowOfProblem(1), 2);
 
+    // The typed line break is a problem of its own, numbered before C's.
     store.SetItem(u"B"_qs, u"two\r\nlines"_qs);
     live.textChanged(store, 1);
     QCOMPARE(live.lineOf(2), 4);
-    QCOMPARE(live.problem(store, 2), (CheckProblem{QString(), 4, u"C"_qs, u"the text ends with a space"_qs}));
+    QCOMPARE(live.problemCount(), 4);
+    QCOMPARE(live.problem(store, 3), (CheckProblem{QString(), 4, u"C"_qs, u"the text ends with a space"_qs}));
 
     store.SetItem(u"A"_qs, u"Hello."_qs);
     live.textChanged(store, 0);
-    QCOMPARE(live.problemCount(), 2);
-    QCOMPARE(live.firstProblemOf(2), 0);
-    QCOMPARE(live.rowOfProblem(0), 2);
+    QCOMPARE(live.problemCount(), 3);
+    QCOMPARE(live.firstProblemOf(2), 1);
+    QCOMPARE(live.rowOfProblem(1), 2);
     QVERIFY(live.problems(store) == CheckStore(store, {}));
 }
 

@@ -283,7 +283,6 @@ void tst_SaveFaults::inPlaceSaveOnFullDiskKeepsTheFile()
         QSKIP("no tmpfs can be mounted here; the in-place writer's own test injects the failures");
     const QString path = disk + u"/speech.txt"_qs;
     buildRecords(40);
-    frmSelect *editor = Forms::editor();
     storeText(0, u"first words"_qs);
     saveTo(path);
     QVERIFY(m_ui->messages.isEmpty());
@@ -319,7 +318,7 @@ void tst_SaveFaults::inPlaceSaveOnFullDiskKeepsTheFile()
                                          "The file was left as it was."_qs});
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
-    QVERIFY(editor->hasUnsavedRecords());
+    QVERIFY(Forms::document()->hasUnsavedRecords());
     const QString copies = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCOMPARE(QDir(copies).entryList({u"*.before-save"_qs}, QDir::Files), QStringList());
 }
