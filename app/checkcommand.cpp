@@ -4,7 +4,8 @@
 
 #include <QTextStream>
 
-int RunSpeechCheck(const QStringList &paths, const records::BoxLimits &limits, QTextStream &out)
+int RunSpeechCheck(const QStringList &paths, const records::BoxLimits &limits, QTextStream &out,
+                   const records::SpellChecker *spelling)
 {
     int problems = 0;
     int unreadable = 0;
@@ -12,7 +13,7 @@ int RunSpeechCheck(const QStringList &paths, const records::BoxLimits &limits, Q
     for (const QString &path : paths) {
         const records::FileCheck check = records::CheckSpeechFile(path, limits, [&](const records::CheckProblem &problem) {
             out << problem.file << ':' << problem.line << ": " << problem.key << ": " << problem.problem << '\n';
-        });
+        }, spelling);
         if (!check.readable) {
             out << path << ": cannot be read: " << check.reason << '\n';
             ++unreadable;

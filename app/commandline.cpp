@@ -71,9 +71,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
             u"With --check: the speech box's characters per line."_s, u"N"_s);
     const QCommandLineOption maxLinesOption(u"max-lines"_s,
             u"With --check: the speech box's lines."_s, u"N"_s);
+    const QCommandLineOption spellOption(u"spell"_s,
+            u"With --check: also report misspelt words, by the installed Hunspell dictionary LANG (en_US, ...)."_s,
+            u"LANG"_s);
+    const QCommandLineOption wordsOption(u"words"_s,
+            u"With --spell: the campaign's word list, a UTF-8 file of one word a line."_s, u"FILE"_s);
     parser.addOption(checkOption);
     parser.addOption(maxLineOption);
     parser.addOption(maxLinesOption);
+    parser.addOption(spellOption);
+    parser.addOption(wordsOption);
     parser.addPositionalArgument(u"FILE"_s, u"A speech file to open at start."_s, u"[FILE]"_s);
 
     CommandLine result;
@@ -110,11 +117,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
             if (!number || limits[i] < 0)
                 return refuse(u"--%1 needs a whole number of 0 or more."_s.arg(limitOptions[i]->names().first()));
         }
+        if (parser.isSet(wordsOption) && !parser.isSet(spellOption))
+            return refuse(u"--words goes with --spell."_s);
+        if (parser.isSet(spellOption) && parser.value(spellOption).isEmpty())
+            return refuse(u"--spell needs the language of an installed dictionary, as en_US."_s);
         result.action = CommandLine::Action::Check;
         result.filesToCheck = files;
         result.checkLimits = { limits[0], limits[1] };
+        result.checkSpelling = parser.value(spellOption);
+        result.checkWordList = parser.value(wordsOption);
         return result;
     }
+    if (parser.isSet(spellOption) || parser.isSet(wordsOption))
+        return refuse(u"--spell and --words go with --check."_s);
     if (parser.isSet(maxLineOption) || parser.isSet(maxLinesOption))
         return refuse(u"--max-line and --max-lines go with --check."_s);
     if (files.size() > 1)

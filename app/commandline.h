@@ -34,6 +34,10 @@ struct CommandLine
     // Check: the speech files, and the speech box's limits (0: none).
     QStringList filesToCheck;
     records::BoxLimits checkLimits;
+    // Check: the spelling dictionary's language (empty: spelling is not checked)
+    // and the campaign's word list (empty: none).
+    QString checkSpelling;
+    QString checkWordList;
 };
 
 // `arguments` as main() got them, the program name first.

@@ -1,5 +1,7 @@
 #include "checkcommand.h"
+#include "checkspelling.h"
 #include "commandline.h"
+#include "records/spelling.h"
 #include "resources/version/version.h"
 #include "windows/classic/appearance.h"
 #include "windows/forms/forms.h"
@@ -36,8 +38,14 @@ int main(int argc, char *argv[])
 {
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
     if (command.action == CommandLine::Action::Check) {
+        records::SpellChecker spelling;
+        if (const QString problem = openCheckSpelling(command, spelling); !problem.isEmpty()) {
+            std::fputs(qPrintable(u"cindral_ruzeva102: "_qs + problem + u'\n'), stderr);
+            return UsageExitCode;
+        }
         QTextStream out(stdout);
-        return RunSpeechCheck(command.filesToCheck, command.checkLimits, out);
+        return RunSpeechCheck(command.filesToCheck, command.checkLimits, out,
+                              spelling.hasDictionary() ? &spelling : nullptr);
     }
     if (command.action != CommandLine::Action::Run)
         return finishWithoutWindows(command);

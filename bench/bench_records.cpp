@@ -17,6 +17,8 @@
 #include "records/speechfile.h"
 #include "records/speechreader.h"
 #include "records/speechstats.h"
+#include "records/spelling.h"
+#include "records/textreplace.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -25,10 +27,12 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <hunspell.hxx>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -350,6 +354,98 @@ int checkMemory(const char *path)
     return 0;
 }
 
+// Replace All of a word that every other text holds (the typed ones), as when
+// a place is renamed across a campaign.
+constexpr QStringView replacedWord = u"road";
+constexpr QStringView replacement = u"mountain pass";
+
+void storeReplaceAll(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        const records::ReplaceAllResult result = records::ReplaceInTexts(store, replacedWord, replacement, {});
+        if (result.textsChanged() != (store.Count() + 1) / 2) {
+            state.SkipWithError("not every typed text was changed");
+            break;
+        }
+        benchmark::DoNotOptimize(result.changes.data());
+    }
+}
+
+// The least that gives the same new texts: QString::replace on a copy of every text.
+void plainReplaceTexts(benchmark::State &state)
+{
+    const records::SpeechDictionary store = filledStore();
+    for (auto _ : state) {
+        std::vector<QString> texts;
+        texts.reserve(std::size_t(store.Count()));
+        for (int position = 0; position < store.Count(); ++position) {
+            QString text = store.itemAt(position);
+            text.replace(replacedWord.toString(), replacement.toString(), Qt::CaseInsensitive);
+            texts.push_back(std::move(text));
+        }
+        benchmark::DoNotOptimize(texts.data());
+    }
+}
+
+// A campaign half written: typed texts of several kinds (a few words the
+// dictionary does not know among them), the rest still EMPTY.
+records::SpeechDictionary storeToSpell()
+{
+    static const QString lines[] = {
+        u"Well met, traveler. The road north is closed until the thaw."_qs,
+        u"Don’t trust the ferryman;\\nhe sold my brother to the Ilvenor raiders."_qs,
+        u"Bring me three wolf pelts and I will teach you the old songs."_qs,
+        u"You fight well, for a farmhand. Join us at the Gandor gate!"_qs,
+        u"Aargh! Tell my daughter... the key is under the third stone."_qs,
+        u"Teh guards change at midnight, when the bell rings twice."_qs,
+    };
+    records::SpeechDictionary store = filledStore();
+    for (int position = 0; position < store.Count(); position += 2)
+        store.SetItem(store.keyAt(position), lines[(position / 2) % std::size(lines)]);
+    return store;
+}
+
+const QString dictionaryLanguage = records::DefaultSpellingLanguage.toString();
+
+// A full spelling pass: every text's misspelt words with their places.
+void storeSpellingPass(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSpell();
+    records::SpellChecker checker;
+    if (checker.openDictionary(dictionaryLanguage) != records::SpellChecker::OpenResult::Opened) {
+        state.SkipWithError("no en_US dictionary (Debian: hunspell-en-us)");
+        return;
+    }
+    for (auto _ : state) {
+        std::size_t misspelt = 0;
+        for (int position = 0; position < store.Count(); ++position)
+            misspelt += checker.misspellings(store.itemAt(position)).size();
+        benchmark::DoNotOptimize(misspelt);
+    }
+}
+
+// Hunspell itself on the same words, cut out and encoded beforehand.
+void hunspellSameWords(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSpell();
+    const QString folder = records::HunspellFolder.toString() + u'/';
+    Hunspell hunspell(QFile::encodeName(folder + dictionaryLanguage + u".aff"_qs).constData(),
+                      QFile::encodeName(folder + dictionaryLanguage + u".dic"_qs).constData());
+    std::vector<std::string> words;
+    for (int position = 0; position < store.Count(); ++position) {
+        const QString &text = store.itemAt(position);
+        for (const records::WordSpan &span : records::SpeltWords(text))
+            words.push_back(text.sliced(span.start, span.length).toStdString());
+    }
+    for (auto _ : state) {
+        std::size_t misspelt = 0;
+        for (const std::string &word : words)
+            misspelt += !hunspell.spell(word);
+        benchmark::DoNotOptimize(misspelt);
+    }
+}
+
 } // namespace
 
 BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
@@ -362,6 +458,11 @@ BENCHMARK(storeWriteSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainWriteFsyncRename)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeReadSpeechFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainReadDecode)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(storeReplaceAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainReplaceTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeSpellingPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(hunspellSameWords)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);

@@ -58,6 +58,10 @@ def records_figures(build, env, quick):
         ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
          medians["plainScanStrings"], 1.5),
         ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
+        ("Replace All (vs QString::replace)", medians["storeReplaceAll"],
+         medians["plainReplaceTexts"], 2.0),
+        ("spelling pass (vs bare Hunspell)", medians["storeSpellingPass"],
+         medians["hunspellSameWords"], 1.3),
         ("recovery journal write", medians["journalWrite"], medians["storeWriteSpeechFile"], 1.5),
         # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),

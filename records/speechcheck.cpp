@@ -3,6 +3,7 @@
 #include "records/nodekeys.h"
 #include "records/speechfile.h"
 #include "records/speechreader.h"
+#include "records/spelling.h"
 
 namespace records {
 
@@ -15,11 +16,15 @@ QString quoted(QStringView text)
 
 } // namespace
 
-QStringList TextProblems(QStringView text, const BoxLimits &limits)
+QStringList TextProblems(QStringView text, const BoxLimits &limits, const SpellChecker *spelling)
 {
     QStringList problems;
     if (text == EmptyNodeText) {
         problems << u"the text is still \"EMPTY\""_qs;
+        return problems;
+    }
+    if (text.isEmpty()) {
+        problems << u"the text is empty"_qs;
         return problems;
     }
     for (qsizetype i = text.indexOf(u'\\'); i >= 0; i = text.indexOf(u'\\', i + 2)) {
@@ -30,6 +35,8 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
     }
     if (text.contains(u"/n"))
         problems << u"\"/n\" where the line-break marker %1 was meant?"_qs.arg(quoted(LineBreakMarker));
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        problems << u"a typed line break where the line-break marker %1 was meant?"_qs.arg(quoted(LineBreakMarker));
     if (text.startsWith(u' '))
         problems << u"the text begins with a space"_qs;
     if (text.endsWith(u' '))
@@ -46,6 +53,17 @@ QStringList TextProblems(QStringView text, const BoxLimits &limits)
         if (verdict.tooManyLines)
             problems << u"%1 lines are more than the box's %2"_qs.arg(measure.lines).arg(limits.linesPerBox);
     }
+    if (spelling) {
+        QStringList words;
+        for (const Misspelling &misspelt : spelling->misspellings(text)) {
+            const QString word = quoted(misspelt.word);
+            if (!words.contains(word))
+                words << word;
+        }
+        if (!words.isEmpty())
+            problems << (words.size() == 1 ? u"a misspelt word? %1"_qs : u"misspelt words? %1"_qs)
+                                .arg(words.join(u", "_qs));
+    }
     return problems;
 }
 
@@ -55,8 +73,9 @@ namespace {
 class FileChecker final : public ReadVisitor
 {
 public:
-    FileChecker(const QString &file, const BoxLimits &limits, const ProblemFound &found)
-        : m_file(file), m_limits(limits), m_found(found)
+    FileChecker(const QString &file, const BoxLimits &limits, const ProblemFound &found,
+                const SpellChecker *spelling)
+        : m_file(file), m_limits(limits), m_found(found), m_spelling(spelling)
     {
     }
 
@@ -70,7 +89,7 @@ public:
                 u"line %1 of the text reads as a record of its own: a \"}\" may be missing"_qs.arg(record.openerLine));
         if (record.repeatOf)
             add(record.line, record.key, u"the key appears more than once (first on line %1)"_qs.arg(record.repeatOf));
-        for (const QString &problem : TextProblems(record.text, m_limits))
+        for (const QString &problem : TextProblems(record.text, m_limits, m_spelling))
             add(record.line, record.key, problem);
     }
 
@@ -100,32 +119,35 @@ private:
     const QString &m_file;
     const BoxLimits &m_limits;
     const ProblemFound &m_found;
+    const SpellChecker *m_spelling;
     FileCheck m_check;
 };
 
 } // namespace
 
 FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits,
-                           const ProblemFound &found)
+                           const ProblemFound &found, const SpellChecker *spelling)
 {
-    FileChecker checker(file, limits, found);
+    FileChecker checker(file, limits, found, spelling);
     return checker.result(ParseSpeechFile(bytes, checker));
 }
 
-FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found)
+FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found,
+                          const SpellChecker *spelling)
 {
-    FileChecker checker(path, limits, found);
+    FileChecker checker(path, limits, found, spelling);
     return checker.result(ReadSpeechFile(path, checker));
 }
 
-std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits)
+std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits,
+                                     const SpellChecker *spelling)
 {
     std::vector<CheckProblem> problems;
     int line = 1;
     for (int position = 0; position < store.Count(); ++position) {
         const QString &key = store.keyAt(position);
         const QString &text = store.itemAt(position);
-        for (const QString &problem : TextProblems(text, limits))
+        for (const QString &problem : TextProblems(text, limits, spelling))
             problems.push_back({QString(), line, key, problem});
         // The writer ends each record with CR LF; a reader counts lines at line feeds.
         line += int(key.count(u'\n') + text.count(u'\n')) + 1;

@@ -12,9 +12,12 @@
 
 namespace records {
 
+class SpellChecker;
+
 // What a careful author looks for before a campaign ships: texts still
-// "EMPTY", broken line-break markers, stray blanks, texts too big for the
-// speech box, repeated keys and lines that are no record. Warnings only:
+// "EMPTY" or empty, broken line-break markers, typed line breaks, stray
+// blanks, texts too big for the speech box, misspelt words (when a checker is
+// given), repeated keys and lines that are no record. Warnings only:
 // nothing here refuses a file or changes a record.
 struct CheckProblem
 {
@@ -27,7 +30,7 @@ struct CheckProblem
 };
 
 // The problems of one text, in a fixed order.
-QStringList TextProblems(QStringView text, const BoxLimits &limits);
+QStringList TextProblems(QStringView text, const BoxLimits &limits, const SpellChecker *spelling = nullptr);
 
 struct FileCheck
 {
@@ -43,11 +46,13 @@ using ProblemFound = std::function<void(const CheckProblem &)>;
 // problem goes to `found` as it is found, in file order, so that a file of a
 // great many takes no memory for them.
 FileCheck CheckSpeechBytes(const QByteArray &bytes, const QString &file, const BoxLimits &limits,
-                           const ProblemFound &found);
-FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found);
+                           const ProblemFound &found, const SpellChecker *spelling = nullptr);
+FileCheck CheckSpeechFile(const QString &path, const BoxLimits &limits, const ProblemFound &found,
+                          const SpellChecker *spelling = nullptr);
 
 // The store's records as a saved speech file would hold them; `line` is where
 // each record would start in that file.
-std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits);
+std::vector<CheckProblem> CheckStore(const SpeechDictionary &store, const BoxLimits &limits,
+                                     const SpellChecker *spelling = nullptr);
 
 } // namespace records

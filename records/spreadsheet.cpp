@@ -221,9 +221,7 @@ SheetReadResult ReadSheet(const QString &path, SheetFormat format)
 
 bool StorableInSpeechFile(QStringView text)
 {
-    const QList<uint> characters = text.toUcs4();
-    return std::all_of(characters.cbegin(), characters.cend(),
-                       [](uint c) { return InWindows1252(char32_t(c)); });
+    return AllInWindows1252(text);
 }
 
 ImportPlan PlanImport(const SpeechDictionary &store, const std::vector<SheetRow> &rows)

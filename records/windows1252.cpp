@@ -30,4 +30,16 @@ bool InWindows1252(char32_t character)
     return false;
 }
 
+bool AllInWindows1252(QStringView text)
+{
+    for (const QChar c : text) {
+        // Latin-1 at both ends, the common case; no character beyond U+FFFF is held.
+        if (c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF))
+            continue;
+        if (c.isSurrogate() || !InWindows1252(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace records

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QStringView>
 
 namespace records {
 
@@ -13,5 +13,8 @@ char16_t FromWindows1252(uchar byte);
 
 // Whether the code page holds the character.
 bool InWindows1252(char32_t character);
+
+// Whether the code page holds every character of the text.
+bool AllInWindows1252(QStringView text);
 
 } // namespace records

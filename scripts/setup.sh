@@ -10,7 +10,7 @@
 set -euo pipefail
 
 declare -A sets=(
-  [run]="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2"
+  [run]="build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core fonts-liberation2 pkgconf libhunspell-dev hunspell-en-us"
   [test]="xvfb xauth openbox xdotool x11-utils x11-apps qt6-gtk-platformtheme"
   [bench]="libbenchmark-dev python3"
   [fuzz]="clang llvm libclang-rt-dev"

@@ -28,6 +28,8 @@ private slots:
     void refusesBadLimits();
     void summary_data();
     void summary();
+    void checksSpelling_data();
+    void checksSpelling();
 
 private:
     struct Run
@@ -38,6 +40,7 @@ private:
     };
     Run run(const QStringList &arguments) const;
     QString write(const QString &name, const QByteArray &bytes) const;
+    void writeFile(const QString &name, const QByteArray &bytes) const;
 
     QTemporaryDir m_home;
     QTemporaryDir m_files;
@@ -73,6 +76,13 @@ tst_CheckCommand::Run tst_CheckCommand::run(const QStringList &arguments) const
     return result;
 }
 
+void tst_CheckCommand::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile out(m_files.filePath(name));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), bytes.size());
+}
+
 void tst_CheckCommand::checksFiles_data()
 {
     QTest::addColumn<QStringList>("files");     // name=contents; a name alone is a missing file
@@ -93,8 +103,14 @@ void tst_CheckCommand::checksFiles_data()
                                             u"1 problem in 1 file of 1 checked."_qs};
     QTest::newRow("duplicate key after a long text")
         << QStringList{u"a.txt=K = { one\r\ntwo}\r\nK = { three}\r\n"_qs} << QStringList{} << 1
-        << QStringList{u"a.txt:3: K: the key appears more than once (first on line 1)"_qs,
-                       u"1 problem in 1 file of 1 checked."_qs};
+        << QStringList{u"a.txt:1: K: a typed line break where the line-break marker \"\\n\" was meant?"_qs,
+                       u"a.txt:3: K: the key appears more than once (first on line 1)"_qs,
+                       u"2 problems in 1 file of 1 checked."_qs};
+    QTest::newRow("empty text and typed line break")
+        << QStringList{u"a.txt=K = { }\r\nL = { one\ntwo}\r\nM = { one\\ntwo}\r\n"_qs} << QStringList{} << 1
+        << QStringList{u"a.txt:1: K: the text is empty"_qs,
+                       u"a.txt:2: L: a typed line break where the line-break marker \"\\n\" was meant?"_qs,
+                       u"2 problems in 1 file of 1 checked."_qs};
     QTest::newRow("no record") << QStringList{u"a.txt=just words\r\n"_qs} << QStringList{} << 1
                                << QStringList{u"a.txt:1: : the line reads as no record"_qs,
                                               u"1 problem in 1 file of 1 checked."_qs};
@@ -130,11 +146,8 @@ void tst_CheckCommand::checksFiles()
         const qsizetype equals = file.indexOf(u'=');
         const QString name = equals < 0 ? file : file.first(equals);
         QFile::remove(m_files.filePath(name));
-        if (equals >= 0) {
-            QFile out(m_files.filePath(name));
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(file.sliced(equals + 1).toLatin1());
-        }
+        if (equals >= 0)
+            writeFile(name, file.sliced(equals + 1).toLatin1());
         arguments << name;
     }
     const Run result = run(arguments);
@@ -203,6 +216,12 @@ void tst_CheckCommand::refusesBadLimits_data()
                               << u"cindral_ruzeva102: --max-lines needs a whole number of 0 or more."_qs;
     QTest::newRow("limit without check") << QStringList{u"--max-line"_qs, u"5"_qs}
                                          << u"cindral_ruzeva102: --max-line and --max-lines go with --check."_qs;
+    QTest::newRow("spelling without check") << QStringList{u"--spell"_qs, u"en_US"_qs}
+                                            << u"cindral_ruzeva102: --spell and --words go with --check."_qs;
+    QTest::newRow("word list without spelling") << QStringList{u"--check"_qs, u"--words=w.txt"_qs, u"a.txt"_qs}
+                                                << u"cindral_ruzeva102: --words goes with --spell."_qs;
+    QTest::newRow("spelling without a language") << QStringList{u"--check"_qs, u"--spell="_qs, u"a.txt"_qs}
+        << u"cindral_ruzeva102: --spell needs the language of an installed dictionary, as en_US."_qs;
 }
 
 void tst_CheckCommand::refusesBadLimits()
@@ -260,6 +279,48 @@ void tst_CheckCommand::summary()
     QTEST(RunSpeechCheck(paths, {}, out), "exitCode");
     lines.replaceInStrings(u"FOLDER"_qs, m_files.path());
     QCOMPARE(output, lines.join(u'\n') + u'\n');
+}
+
+void tst_CheckCommand::checksSpelling_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // standard output, or the first line of standard error
+
+    QTest::newRow("misspelt words, keys never") << QStringList{u"--spell"_qs, u"en_US"_qs} << 1
+        << QStringList{u"s.txt:2: A1_GANDOR_GREET__GOOD_F: misspelt words? \"Teh\", \"Gandor\""_qs,
+                       u"s.txt:3: A2_GANDOR_GREET__GOOD_F: a misspelt word? \"Ilvenor\""_qs,
+                       u"2 problems in 1 file of 1 checked."_qs};
+    QTest::newRow("with the word list") << QStringList{u"--spell=en_US"_qs, u"--words"_qs, u"words.txt"_qs} << 1
+        << QStringList{u"s.txt:2: A1_GANDOR_GREET__GOOD_F: a misspelt word? \"Teh\""_qs,
+                       u"1 problem in 1 file of 1 checked."_qs};
+    QTest::newRow("without spelling") << QStringList{} << 0 << QStringList{u"No problems in 1 file."_qs};
+    QTest::newRow("no such word list") << QStringList{u"--spell=en_US"_qs, u"--words=gone.txt"_qs} << 2
+        << QStringList{u"cindral_ruzeva102: --words: the word list gone.txt cannot be read."_qs};
+    QTest::newRow("no such dictionary") << QStringList{u"--spell=xx_XX"_qs} << 2
+        << QStringList{u"cindral_ruzeva102: --spell: there is no dictionary \"xx_XX\" in /usr/share/hunspell; "
+                       "installed: "_qs};
+}
+
+void tst_CheckCommand::checksSpelling()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, lines);
+    if (!QFile::exists(u"/usr/share/hunspell/en_US.dic"_qs))
+        QSKIP("the default dictionary is not installed (Debian: hunspell-en-us)");
+    writeFile(u"s.txt"_qs, "A0_GANDOR_GREET__GOOD_F = { Well met, traveler.}\r\n"
+                           "A1_GANDOR_GREET__GOOD_F = { Teh road to Gandor\\nis closed.}\r\n"
+                           "A2_GANDOR_GREET__GOOD_F = { Ilvenor waits.}\r\n");
+    writeFile(u"words.txt"_qs, "Gandor\nIlvenor\n");
+    const Run result = run(QStringList{u"--check"_qs} << options << u"s.txt"_qs);
+    QTEST(result.exitCode, "exitCode");
+    if (result.exitCode == 2) {
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.startsWith(lines.first()), qPrintable(result.err));
+    } else {
+        QCOMPARE(result.out, lines.join(u'\n') + u'\n');
+        QCOMPARE(result.err, QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CheckCommand)

@@ -45,6 +45,8 @@ void TestSpeechCheck::problems_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Found>("found");
 
+    const QString typedBreak = u"a typed line break where the line-break marker \"\\n\" was meant?"_qs;
+
     QTest::newRow("clean") << QByteArray("A0_X = { Hello.\\nBye.}\r\nA1_X = { Hi}\r\n") << Found{};
     QTest::newRow("empty file") << QByteArray() << Found{};
     QTest::newRow("still EMPTY") << QByteArray("A0_X = { Hi}\r\nA1_X = { EMPTY}\r\n")
@@ -74,11 +76,21 @@ void TestSpeechCheck::problems_data()
                  {u"4"_qs, QString(), u"the line reads as no record"_qs}};
     QTest::newRow("line of text between records")
         << QByteArray("K = { a}\r\nstray words\r\nL = { b}\r\n")
-        << Found{{u"1"_qs, u"K"_qs, u"line 3 of the text reads as a record of its own: a \"}\" may be missing"_qs}};
-    QTest::newRow("text over lines is fine") << QByteArray("K = { a\r\nb}\r\nL = { c}\r\n") << Found{};
+        << Found{{u"1"_qs, u"K"_qs, u"line 3 of the text reads as a record of its own: a \"}\" may be missing"_qs},
+                 {u"1"_qs, u"K"_qs, typedBreak}};
+    QTest::newRow("text over lines is one record")
+        << QByteArray("K = { a\r\nb}\r\nL = { c}\r\n") << Found{{u"1"_qs, u"K"_qs, typedBreak}};
     QTest::newRow("line numbers after long texts")
         << QByteArray("K = { a\r\nb\r\nc}\r\n\r\nL = { EMPTY}\n")
-        << Found{{u"5"_qs, u"L"_qs, u"the text is still \"EMPTY\""_qs}};
+        << Found{{u"1"_qs, u"K"_qs, typedBreak}, {u"5"_qs, u"L"_qs, u"the text is still \"EMPTY\""_qs}};
+    QTest::newRow("empty text") << QByteArray("K = { }\r\nL = {  }\r\n")
+                                << Found{{u"1"_qs, u"K"_qs, u"the text is empty"_qs},
+                                         {u"2"_qs, u"L"_qs, u"the text begins with a space"_qs},
+                                         {u"2"_qs, u"L"_qs, u"the text ends with a space"_qs}};
+    QTest::newRow("typed line feed") << QByteArray("K = { a\nb}\n") << Found{{u"1"_qs, u"K"_qs, typedBreak}};
+    QTest::newRow("typed carriage return") << QByteArray("K = { a\rb}\r\n") << Found{{u"1"_qs, u"K"_qs, typedBreak}};
+    QTest::newRow("marker beside a typed break")
+        << QByteArray("K = { a\\n\r\nb}\r\n") << Found{{u"1"_qs, u"K"_qs, typedBreak}};
     QTest::newRow("several problems, one record")
         << QByteArray("K = {  a  b/n }\r\n")
         << Found{{u"1"_qs, u"K"_qs, u"\"/n\" where the line-break marker \"\\n\" was meant?"_qs},
@@ -119,12 +131,17 @@ void TestSpeechCheck::storeLinesAsSaved()
     store.Add(u"B"_qs, u"EMPTY"_qs);
     store.Add(u"C"_qs, u"fine"_qs);
     store.Add(u"D"_qs, u" lead"_qs);
+    store.Add(u"E"_qs, QString());
     const std::vector<CheckProblem> problems = CheckStore(store, {});
-    QCOMPARE(problems.size(), std::size_t(2));
-    QCOMPARE(problems[0].key, u"B"_qs);
-    QCOMPARE(problems[0].line, 3);
-    QCOMPARE(problems[1].key, u"D"_qs);
-    QCOMPARE(problems[1].line, 5);
+    QCOMPARE(problems.size(), std::size_t(4));
+    QCOMPARE(problems[0].key, u"A"_qs);
+    QCOMPARE(problems[0].line, 1);
+    QCOMPARE(problems[0].problem, u"a typed line break where the line-break marker \"\\n\" was meant?"_qs);
+    QCOMPARE(problems[1].key, u"B"_qs);
+    QCOMPARE(problems[1].line, 3);
+    QCOMPARE(problems[2].key, u"D"_qs);
+    QCOMPARE(problems[2].line, 5);
+    QCOMPARE(problems[3], (CheckProblem{QString(), 6, u"E"_qs, u"the text is empty"_qs}));
 }
 
 QTEST_APPLESS_MAIN(TestSpeechCheck)
