@@ -11,10 +11,12 @@ class RecordsTableModel;
 // the key or the text holds (as typed, case ignored), a character, a
 // situation and a status, all combined; sorted by a column, or in store order.
 //
-// Not a QSortFilterProxyModel: that one tells a filter change to the view as
-// one removal or insertion per run of rows, and each moves its whole mapping,
-// so a filter that leaves every other record of 32767 costs seconds. Here a
-// filter change is one pass over the rows in their sorted order and one reset.
+// Not a QSortFilterProxyModel: that one tells a filter change as one removal
+// or insertion per run of rows, each moving its whole mapping, so a filter
+// that keeps every other record of 32767 took 120 to 240 ms (measured with no
+// view at all), far past one frame. Here a filter change is one pass over the
+// rows in their sorted order and one reset: about as long as one plain pass
+// over the keys and texts (bench_records, "records table filter change").
 // A stored text keeps its row where it stands until the next filter or sort,
 // so that the row the author works on does not jump away; a record that comes
 // or goes is inserted or removed as a row, a batch of them sorts and filters
