@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -196,6 +197,8 @@ frmRecordsTable::frmRecordsTable(frmSelect *editor) : QWidget(editor, Qt::Window
     setObjectName(u"frmRecordsTable"_qs);
     setWindowTitle(u"Records Table"_qs);
     setAccessibleName(u"Records Table"_qs);
+    // Laid out by its layouts, not drawn to the forms' measure: the desktop's own font and size.
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     m_model = new RecordsTableModel(*editor->document(), this);
     m_model->setLimits(loadBoxLimits());
     m_filter = new RecordsTableFilter(m_model, this);
