@@ -9,6 +9,9 @@
 // against the file's size.
 
 #include "benchsupport.h"
+#include "document/recordstablefilter.h"
+#include "document/recordstablemodel.h"
+#include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "records/recordsearch.h"
 #include "records/recoveryjournal.h"
@@ -302,6 +305,52 @@ void plainScanStrings(benchmark::State &state)
     }
 }
 
+// A filter change of the records table: every key and text searched for the
+// typed text (the last record holds it), the shown rows told anew. Two texts
+// take turns, so that each iteration is a change.
+void tableFilterChange(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    SpeechDocument::Records records;
+    records.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        records.emplace_back(store.keyAt(i), store.itemAt(i));
+    SpeechDocument document;
+    document.replaceAll(records, u"Open"_qs);
+    RecordsTableModel model(document);
+    RecordsTableFilter filter(&model);
+    const QString texts[] = {searchedWord.toString(), u"frost wyrn"_qs};
+    int turn = 0;
+    for (auto _ : state) {
+        filter.setText(texts[turn]);
+        if (filter.rowCount() != (turn == 0 ? 1 : 0)) {
+            state.SkipWithError("the filter did not find the last record alone");
+            break;
+        }
+        turn = 1 - turn;
+    }
+}
+
+// One plain pass over the same strings: each key and text searched, the matches counted.
+void plainPassFilter(benchmark::State &state)
+{
+    const records::SpeechDictionary store = storeToSearch();
+    std::vector<PlainRecord> plain;
+    plain.reserve(std::size_t(store.Count()));
+    for (int i = 0; i < store.Count(); ++i)
+        plain.push_back({store.keyAt(i), store.itemAt(i)});
+    const QString texts[] = {searchedWord.toString(), u"frost wyrn"_qs};
+    int turn = 0;
+    for (auto _ : state) {
+        int matches = 0;
+        for (const PlainRecord &record : plain)
+            matches += record.key.contains(texts[turn], Qt::CaseInsensitive)
+                || record.text.contains(texts[turn], Qt::CaseInsensitive);
+        benchmark::DoNotOptimize(matches);
+        turn = 1 - turn;
+    }
+}
+
 // The part of keeping a recovery journal that runs on the window thread: the
 // snapshot of the store after one text was typed (the windows' few labels and
 // fields add nothing that shows at this scale).
@@ -486,6 +535,8 @@ void hunspellSameWords(benchmark::State &state)
 
 BENCHMARK(storeFindRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainScanStrings)->Unit(benchmark::kMillisecond);
+BENCHMARK(tableFilterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainPassFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeSpeechStats)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainPassOverStrings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(storeSetItemLiveStatsCheck)->Unit(benchmark::kNanosecond);

@@ -9,6 +9,10 @@
 //   clear-undo   one Undo of "Clear Database" that gives back every record
 //                (the store, both lists redrawn and painted) against the
 //                store-cycle above: storing one text and painting the lists
+//   table-filter one change of the records table's filter box (one character
+//                typed or taken back) until the table has painted, against one
+//                plain pass over the keys and texts for the same text; the
+//                window's opening (Ctrl+T to its first paint) is printed beside
 //   memory       peak memory once the batch is in and the editor is painted
 //   startup      the program's own start, ending at the first paint of the
 //                character window; the caller times the whole process
@@ -30,6 +34,7 @@
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
 #include "windows/tools/frmcheck.h"
+#include "windows/tools/frmrecordstable.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/services/uiservices.h"
 
@@ -44,6 +49,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -377,6 +384,48 @@ Samples addBatch(int count, int repetitions)
     return samples;
 }
 
+Samples tableFilter(int count, int repetitions, double *openMs)
+{
+    frmSelect *editor = openEditor(count);
+    const records::SpeechDictionary &store = editor->mMyDictionary();
+    auto start = Clock::now();
+    editor->findChild<QAction *>(u"showRecordsTable"_qs)->trigger();
+    auto *window = editor->findChild<frmRecordsTable *>();
+    waitExposed(window);
+    PaintWaiter table{window->table()->viewport()};
+    table.paint();
+    *openMs = msBetween(start, Clock::now());
+    auto *box = window->findChild<QLineEdit *>(u"txtTableFilter"_qs);
+    // Typing "A1", then one more character, and taking it back.
+    const QString texts[] = {u"A12"_qs, u"A1"_qs};
+    box->setText(texts[1]);
+    table.paint();
+
+    Samples samples;
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        const QString &text = texts[i % 2];
+        start = Clock::now();
+        box->setText(text);
+        table.paint();
+        const double ours = msBetween(start, Clock::now());
+
+        start = Clock::now();
+        int matches = 0;
+        for (int row = 0; row < store.Count(); ++row)
+            matches += store.keyAt(row).contains(text, Qt::CaseInsensitive)
+                || store.itemAt(row).contains(text, Qt::CaseInsensitive);
+        const double baseline = msBetween(start, Clock::now());
+        if (window->table()->model()->rowCount() != matches)
+            fail("the table shows other rows than the filter's text finds");
+
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    return samples;
+}
+
 int memory(int count)
 {
     frmSelect *editor = openEditor(count);
@@ -454,14 +503,19 @@ int main(int argc, char *argv[])
         print("clear-undo", count, clearUndo(count, repetitions));
     else if (figure == u"add-batch")
         print("add-batch", count, addBatch(count, repetitions));
-    else if (figure == u"memory")
+    else if (figure == u"table-filter") {
+        double openMs = 0;
+        const Samples samples = tableFilter(count, repetitions, &openMs);
+        std::printf("{\"figure\":\"table-open\",\"records\":%d,\"open_ms\":%.3f}\n", count, openMs);
+        print("table-filter", count, samples);
+    } else if (figure == u"memory")
         result = memory(count);
     else if (figure == u"startup")
         result = startup(app);
     else if (figure == u"open-startup")
         result = openStartup(app, arguments.value(2), arguments.contains(u"--write"_qs), count);
     else {
-        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|memory|startup|open-startup FILE [--write] [--repetitions N]\n");
+        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|table-filter|memory|startup|open-startup FILE [--write] [--repetitions N]\n");
         result = 2;
     }
     std::fflush(stdout);

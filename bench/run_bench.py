@@ -59,6 +59,7 @@ def records_figures(build, env, quick):
          medians["plainReadDecode"], 1.5),
         ("Find, whole store (vs plain scan of the strings)", medians["storeFindRecord"],
          medians["plainScanStrings"], 1.5),
+        ("records table filter change", medians["tableFilterChange"], medians["plainPassFilter"], 1.5),
         ("statistics (count all)", medians["storeSpeechStats"], medians["plainPassOverStrings"], 2.0),
         ("Replace All (vs QString::replace)", medians["storeReplaceAll"],
          medians["plainReplaceTexts"], 2.0),
@@ -86,6 +87,16 @@ def window_figures(build, env, quick):
         result = last_json_line(run([program, figure, "--repetitions", repetitions], env))
         rows.append((title, statistics.median(result["ours"]),
                      statistics.median(result["baseline"]), target))
+    # The records table: a filter change is held to one frame at 60 Hz; its
+    # opening is shown beside it.
+    output = run([program, "table-filter", "--repetitions", repetitions], env).strip().splitlines()
+    opened = json.loads(output[-2])["open_ms"]
+    result = json.loads(output[-1])
+    frame = 1000.0 / 60.0
+    rows.append(("table filter + paint (1 frame)", statistics.median(result["ours"]), frame, 1.0))
+    rows.append(("  (same, vs plain pass)", statistics.median(result["ours"]),
+                 statistics.median(result["baseline"]), None))
+    rows.append(("  (table opens, vs 1 frame)", opened, frame, None))
     return rows
 
 

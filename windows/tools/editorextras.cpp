@@ -7,6 +7,7 @@
 #include "windows/services/uiservices.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
+#include "windows/tools/frmrecordstable.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/tools/spreadsheetcommands.h"
 
@@ -64,6 +65,9 @@ void install(frmSelect *editor)
     // The keypad's Enter as well as Return.
     next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     QObject::connect(next, &QAction::triggered, editor, [editor] { storeAndNextEmpty(editor); });
+    QAction *table = appendAction(editor, "editMenu", "showRecordsTable", u"Records Table"_qs);
+    table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    QObject::connect(table, &QAction::triggered, editor, [editor] { raise<frmRecordsTable>(editor); });
     QAction *load = appendAction(editor, "editMenu", "loadSelectedText", u"Load Selected Text"_qs);
     load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     QObject::connect(load, &QAction::triggered, editor, [editor] { loadSelectedText(editor); });
