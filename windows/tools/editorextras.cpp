@@ -5,6 +5,7 @@
 #include "windows/services/uiservices.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
+#include "windows/tools/frmreplace.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/tools/spreadsheetcommands.h"
 
@@ -57,6 +58,9 @@ void install(frmSelect *editor)
     // The keypad's Enter as well as Return.
     next->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     QObject::connect(next, &QAction::triggered, editor, [editor] { storeAndNextEmpty(editor); });
+    QAction *replace = appendAction(editor, "editMenu", "replaceText", u"Replace..."_qs);
+    replace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    QObject::connect(replace, &QAction::triggered, editor, [editor] { raise<frmReplace>(editor)->focusFindWhat(); });
 }
 
 void storeAndNextEmpty(frmSelect *editor)

@@ -5,8 +5,9 @@ class frmSelect;
 // The editor's commands beyond its designed ones, each appended to the end of
 // its menu so that the designed items keep their places:
 //   File: "Export...", "Import...", "Statistics..."
-//   Edit: "Preview", "Check Records...", "Store and Next Empty" (Ctrl+Return)
-// The preview, statistics and check windows are made on first use and belong
+//   Edit: "Preview", "Check Records...", "Store and Next Empty" (Ctrl+Return),
+//         "Replace..." (Ctrl+H)
+// The preview, statistics, check and replace windows are made on first use and belong
 // to the editor.
 namespace EditorExtras {
 
