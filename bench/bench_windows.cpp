@@ -46,6 +46,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <chrono>
@@ -424,6 +426,8 @@ Samples replaceAll(NoBoxes &boxes, int count, int repetitions)
         Forms::document()->undo();
         if (editor->mMyDictionary().itemAt(0).contains(replacement))
             fail("Undo did not give the texts back");
+        // As an author's Replace All would find it: no undone step left to drop.
+        Forms::document()->undoStack()->clear();
         lists.paint();
 
         start = Clock::now();

@@ -161,8 +161,7 @@ void SpeechDocument::setTextAt(int row, const QString &text)
 {
     if (row < 0)
         return;
-    const QString key = m_store.keyAt(row);
-    m_store.SetItem(key, text);
+    m_store.setItemAt(row, text);
     emit textChanged(row);
 }
 
