@@ -13,6 +13,10 @@
 //                typed or taken back) until the table has painted, against one
 //                plain pass over the keys and texts for the same text; the
 //                window's opening (Ctrl+T to its first paint) is printed beside
+//   replace-all  Replace All through Edit > Replace... of a word that every other
+//                text holds (the texts, one undo step, both lists painted)
+//                against QString::replace on a copy of every text and one
+//                paint of the lists
 //   memory       peak memory once the batch is in and the editor is painted
 //   startup      the program's own start, ending at the first paint of the
 //                character window; the caller times the whole process
@@ -35,6 +39,7 @@
 #include "windows/forms/frmwho.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmrecordstable.h"
+#include "windows/tools/frmreplace.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/services/uiservices.h"
 
@@ -53,6 +58,7 @@
 #include <QTreeWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <chrono>
@@ -82,6 +88,10 @@ class NoBoxes final : public UiServices
 public:
     void message(QWidget *, const QString &text) override
     {
+        if (expectMessages) {
+            lastMessage = text;
+            return;
+        }
         std::fprintf(stderr, "bench_windows: the program said \"%s\"\n", qPrintable(text));
         fail("unexpected message");
     }
@@ -92,6 +102,10 @@ public:
         return std::nullopt;
     }
     bool openUrl(const QUrl &) override { return false; }
+
+    // Replace All says what it did.
+    bool expectMessages = false;
+    QString lastMessage;
 };
 
 // Asks widgets to repaint and runs the event loop until each has painted.
@@ -426,6 +440,69 @@ Samples tableFilter(int count, int repetitions, double *openMs)
     return samples;
 }
 
+Samples replaceAll(NoBoxes &boxes, int count, int repetitions)
+{
+    frmSelect *editor = openEditor(count);
+    // Every other text typed, the rest still EMPTY, as the records benchmark has them.
+    SpeechDocument::Records records;
+    records.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        records.emplace_back(editor->mMyDictionary().keyAt(i),
+                             i % 2 == 0 ? u"Well met. The road north is closed, %1."_qs.arg(i) : u"EMPTY"_qs);
+    }
+    Forms::document()->replaceAll(records, u"Open"_qs);
+    PaintWaiter lists{editor->lstKeys()->viewport(), editor->lstItems()->viewport()};
+    lists.paint();
+
+    editor->findChild<QAction *>(u"replaceText"_qs)->trigger();
+    auto *dialog = editor->findChild<frmReplace *>();
+    waitExposed(dialog);
+    const QString word = u"road"_qs;
+    const QString replacement = u"mountain pass"_qs;
+    dialog->findChild<QLineEdit *>(u"txtFindWhat"_qs)->setText(word);
+    dialog->findChild<QLineEdit *>(u"txtReplaceWith"_qs)->setText(replacement);
+    auto *cmdReplaceAll = dialog->findChild<QPushButton *>(u"cmdReplaceAll"_qs);
+    const int typed = (count + 1) / 2;
+    const QString said = u"Replaced %1 occurrence%2 in %1 text%2."_qs.arg(typed).arg(typed == 1 ? u""_qs : u"s"_qs);
+    boxes.expectMessages = true;
+
+    Samples samples;
+    std::vector<QString> texts;
+    texts.reserve(std::size_t(count));
+    for (int i = 0; i < WarmUps + repetitions; ++i) {
+        auto start = Clock::now();
+        cmdReplaceAll->click();
+        lists.paint();
+        const double ours = msBetween(start, Clock::now());
+        if (boxes.lastMessage != said || !editor->mMyDictionary().itemAt(0).contains(replacement))
+            fail("Replace All did not change every typed text");
+        Forms::document()->undo();
+        if (editor->mMyDictionary().itemAt(0).contains(replacement))
+            fail("Undo did not give the texts back");
+        // As an author's Replace All would find it: no undone step left to drop.
+        Forms::document()->undoStack()->clear();
+        lists.paint();
+
+        start = Clock::now();
+        const records::SpeechDictionary &store = editor->mMyDictionary();
+        for (int position = 0; position < store.Count(); ++position) {
+            QString text = store.itemAt(position);
+            text.replace(word, replacement, Qt::CaseInsensitive);
+            texts.push_back(std::move(text));
+        }
+        lists.paint();
+        const double baseline = msBetween(start, Clock::now());
+        texts.clear();
+
+        if (i >= WarmUps) {
+            samples.ours.push_back(ours);
+            samples.baseline.push_back(baseline);
+        }
+    }
+    boxes.expectMessages = false;
+    return samples;
+}
+
 int memory(int count)
 {
     frmSelect *editor = openEditor(count);
@@ -508,6 +585,8 @@ int main(int argc, char *argv[])
         const Samples samples = tableFilter(count, repetitions, &openMs);
         std::printf("{\"figure\":\"table-open\",\"records\":%d,\"open_ms\":%.3f}\n", count, openMs);
         print("table-filter", count, samples);
+    } else if (figure == u"replace-all") {
+        print("replace-all", count, replaceAll(noBoxes, count, repetitions));
     } else if (figure == u"memory")
         result = memory(count);
     else if (figure == u"startup")
@@ -515,7 +594,7 @@ int main(int argc, char *argv[])
     else if (figure == u"open-startup")
         result = openStartup(app, arguments.value(2), arguments.contains(u"--write"_qs), count);
     else {
-        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|table-filter|memory|startup|open-startup FILE [--write] [--repetitions N]\n");
+        std::fprintf(stderr, "usage: bench_windows store-cycle|store-tools|clear-undo|add-batch|table-filter|replace-all|memory|startup|open-startup FILE [--write] [--repetitions N]\n");
         result = 2;
     }
     std::fflush(stdout);

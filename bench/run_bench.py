@@ -83,7 +83,8 @@ def window_figures(build, env, quick):
     for figure, title, target in (("store-cycle", "store one text (cmdAdd)", 1.15),
                                   ("store-tools", "store, Statistics+Check open", 1.5),
                                   ("clear-undo", "undo Clear Database (vs store)", 1.5),
-                                  ("add-batch", "add-node OK, full batch", 1.3)):
+                                  ("add-batch", "add-node OK, full batch", 1.3),
+                                  ("replace-all", "Replace All, window + undo step", 2.0)):
         result = last_json_line(run([program, figure, "--repetitions", repetitions], env))
         rows.append((title, statistics.median(result["ours"]),
                      statistics.median(result["baseline"]), target))

@@ -4,6 +4,8 @@
 
 #include <QUndoStack>
 
+#include <utility>
+
 SpeechDocument::SpeechDocument(QObject *parent) : QObject(parent), m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(HistoryLimit);
@@ -63,6 +65,14 @@ int SpeechDocument::replaceAll(const Records &records, const QString &command)
     }
     push(new ReplaceStoreCommand(this, std::move(next), command));
     return left;
+}
+
+bool SpeechDocument::setTexts(std::vector<records::TextChange> changes, const QString &command)
+{
+    if (changes.empty())
+        return false;
+    push(new SetTextsCommand(this, std::move(changes), command));
+    return true;
 }
 
 void SpeechDocument::holdTextForAMoment(const QString &key, const QString &text)
@@ -151,9 +161,16 @@ void SpeechDocument::setTextAt(int row, const QString &text)
 {
     if (row < 0)
         return;
-    const QString key = m_store.keyAt(row);
-    m_store.SetItem(key, text);
+    m_store.setItemAt(row, text);
     emit textChanged(row);
+}
+
+void SpeechDocument::setTextsAt(const std::vector<records::TextChange> &changes)
+{
+    const bool wasSetting = std::exchange(m_settingTexts, true);
+    for (const records::TextChange &change : changes)
+        setTextAt(change.position, change.text);
+    m_settingTexts = wasSetting;
 }
 
 void SpeechDocument::insertAt(int row, const QString &key, const QString &text)

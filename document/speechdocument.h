@@ -2,6 +2,7 @@
 
 #include "records/nodekeys.h"
 #include "records/speechdictionary.h"
+#include "records/textreplace.h"
 
 #include <QObject>
 #include <QString>
@@ -72,6 +73,13 @@ public:
     // Open, Import, a recovery, "Clear Database" and New. Records beyond
     // MaxRecords are left out; returns how many.
     int replaceAll(const Records &records, const QString &command);
+    // Several texts at once (Replace All), as one step under the name
+    // `command`; each changed row is told as textChanged. False when there
+    // are no changes.
+    bool setTexts(std::vector<records::TextChange> changes, const QString &command);
+    // True while such a step is done, undone or redone: a view that follows
+    // one stored text leaves its selection alone for the many.
+    bool settingTexts() const { return m_settingTexts; }
 
     // A text shown under `key` only for a moment, outside the history: the
     // editor's store without a selected key, while its message is up. The
@@ -109,6 +117,7 @@ private:
 
     // The commands' changes: the store and the row-level signal together.
     void setTextAt(int row, const QString &text);
+    void setTextsAt(const std::vector<records::TextChange> &changes);
     void insertAt(int row, const QString &key, const QString &text);
     void removeAt(int row);
     void appendKeys(const std::vector<QString> &keys, const QString &text);
@@ -121,6 +130,7 @@ private:
     QUndoStack *m_undoStack = nullptr;
     CharacterProfile m_profile;
     bool m_wasUnsaved = false;
+    bool m_settingTexts = false;
     // The record under the held key before the held text: none, or its text.
     bool m_holding = false;
     bool m_heldWasPresent = false;

@@ -31,6 +31,11 @@ void StoreCommand::setTextAt(int row, const QString &text)
     m_document->setTextAt(row, text);
 }
 
+void StoreCommand::setTextsAt(const std::vector<records::TextChange> &changes)
+{
+    m_document->setTextsAt(changes);
+}
+
 void StoreCommand::insertAt(int row, const QString &key, const QString &text)
 {
     m_document->insertAt(row, key, text);
@@ -78,6 +83,28 @@ void StoreTextCommand::redo()
 void StoreTextCommand::undo()
 {
     setTextAt(store().indexOf(m_key), m_oldText);
+}
+
+SetTextsCommand::SetTextsCommand(SpeechDocument *document, std::vector<records::TextChange> changes,
+                                 const QString &text)
+    : StoreCommand(document, text), m_newTexts(std::move(changes))
+{
+    m_oldTexts.reserve(m_newTexts.size());
+    for (const records::TextChange &change : m_newTexts) {
+        const QString &old = store().itemAt(change.position);
+        m_oldTexts.push_back({change.position, old});
+        m_heldChars += old.size() + change.text.size();
+    }
+}
+
+void SetTextsCommand::redo()
+{
+    setTextsAt(m_newTexts);
+}
+
+void SetTextsCommand::undo()
+{
+    setTextsAt(m_oldTexts);
 }
 
 RemoveRecordCommand::RemoveRecordCommand(SpeechDocument *document, const QString &key)

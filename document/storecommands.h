@@ -2,6 +2,7 @@
 
 #include "records/nodekeys.h"
 #include "records/speechdictionary.h"
+#include "records/textreplace.h"
 
 #include <QString>
 #include <QUndoCommand>
@@ -25,6 +26,7 @@ protected:
     StoreCommand(SpeechDocument *document, const QString &text);
     const records::SpeechDictionary &store() const;
     void setTextAt(int row, const QString &text);
+    void setTextsAt(const std::vector<records::TextChange> &changes);
     void insertAt(int row, const QString &key, const QString &text);
     void removeAt(int row);
     void appendKeys(const std::vector<QString> &keys, const QString &text);
@@ -49,6 +51,20 @@ private:
     QString m_key;
     QString m_newText;
     QString m_oldText;
+};
+
+// Several texts changed at once, by their positions (Replace All). Undo gives
+// every one its earlier text back.
+class SetTextsCommand final : public StoreCommand
+{
+public:
+    SetTextsCommand(SpeechDocument *document, std::vector<records::TextChange> changes, const QString &text);
+    void redo() override;
+    void undo() override;
+
+private:
+    std::vector<records::TextChange> m_newTexts;
+    std::vector<records::TextChange> m_oldTexts;
 };
 
 // "Remove Record" of a present key. Undo puts the record back at its place.

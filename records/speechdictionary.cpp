@@ -59,6 +59,12 @@ void SpeechDictionary::SetItem(const QString &key, const QString &text)
     ++m_revision;
 }
 
+void SpeechDictionary::setItemAt(int position, const QString &text)
+{
+    m_records[std::size_t(position)].text = text;
+    ++m_revision;
+}
+
 SpeechDictionary::Result SpeechDictionary::Remove(const QString &key)
 {
     const quint32 stamp = stampOf(key);

@@ -34,6 +34,9 @@ public:
     int AddAll(const std::vector<QString> &keys, const QString &text);
     // Replaces the text of a present key in place, or appends a new record.
     void SetItem(const QString &key, const QString &text);
+    // Replaces the text of the record at `position` (0..Count-1), with no look-up
+    // of its key: many texts changed at once cost no search each.
+    void setItemAt(int position, const QString &text);
     // Deletes a record, later ones move up; KeyNotFound (store unchanged) when missing.
     Result Remove(const QString &key);
     void RemoveAll();

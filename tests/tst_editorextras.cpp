@@ -44,6 +44,7 @@ private slots:
     void storeAndNextEmptyWrapsAround();
     void storeAndNextEmptyWithoutSelection();
     void previewFollowsSelection();
+    void previewShowsTypedText();
     void previewLimitsDialogKeepsLimits();
     void statisticsWindow();
     void checkListSelectsRecord();
@@ -233,6 +234,58 @@ void tst_EditorExtras::previewFollowsSelection()
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
     QCOMPARE(preview->shownKey(), u"K1"_qs);
     QCOMPARE(preview->shownLines(), (QStringList{u"one"_qs, u"two"_qs}));
+}
+
+// While the value box has the focus the preview shows what is typed there,
+// against the limits and with the check's problems, and nothing is stored;
+// when the focus leaves the box it shows the selected record again.
+void tst_EditorExtras::previewShowsTypedText()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"Stored text"_qs}, {u"K1"_qs, u"other"_qs}});
+    saveBoxLimits({20, 2});
+    clickRow(editor->lstKeys(), 0);
+    action("showPreview")->trigger();
+    auto *preview = editor->findChild<frmPreview *>();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(preview->shownLines(), QStringList{u"Stored text"_qs});
+    QVERIFY(!preview->showsTypedText());
+    auto *problems = preview->findChild<QLabel *>(u"lblPreviewProblems"_qs);
+    QVERIFY(problems->text().isEmpty());
+
+    editor->activateWindow();
+    QTRY_VERIFY(editor->isActiveWindow());
+    click(editor->txtValue());
+    QVERIFY(preview->showsTypedText());
+    QCOMPARE(preview->shownKey(), u"Being typed for K0"_qs);
+    type(editor->txtValue(), u"Hi there\\nfriend"_qs);
+    QCOMPARE(preview->shownLines(), (QStringList{u"Hi there"_qs, u"friend"_qs}));
+    QVERIFY(!preview->overLimits());
+    QVERIFY(preview->shownProblems().isEmpty());
+
+    type(editor->txtValue(), u"  of old and more"_qs);
+    QCOMPARE(preview->shownLines(), (QStringList{u"Hi there"_qs, u"friend  of old and more"_qs}));
+    QVERIFY(preview->overLimits());
+    QCOMPARE(preview->shownProblems(),
+             (QStringList{u"the text holds two spaces in a row"_qs,
+                          u"a line of 23 characters is longer than the box's 20"_qs}));
+    QVERIFY(problems->text().contains(u"two spaces in a row"_qs));
+    QCOMPARE(editor->mMyDictionary().itemAt(0), u"Stored text"_qs);
+
+    // Looking at the preview does not take the value box's place.
+    preview->activateWindow();
+    QTRY_VERIFY(preview->isActiveWindow());
+    QVERIFY(preview->showsTypedText());
+    QCOMPARE(preview->shownLines().size(), 2);
+
+    // The focus leaves the box for the list (the same row): the record again.
+    editor->activateWindow();
+    QTRY_VERIFY(editor->isActiveWindow());
+    clickRow(editor->lstItems(), 0);
+    QVERIFY(!preview->showsTypedText());
+    QCOMPARE(preview->shownKey(), u"K0"_qs);
+    QCOMPARE(preview->shownLines(), QStringList{u"Stored text"_qs});
+    QVERIFY(!preview->overLimits());
+    QVERIFY(problems->text().isEmpty());
 }
 
 void tst_EditorExtras::previewLimitsDialogKeepsLimits()

@@ -105,6 +105,24 @@ void tst_SpeechDocument::changes_data()
     // An empty store is never unsaved work.
     QTest::newRow("clear") << Change([](SpeechDocument &d) { d.replaceAll({}, u"Clear Database"_qs); })
                            << QStringList{u"allReplaced"_qs} << QStringList() << QStringList() << false;
+    // Replace All: many texts as one step, told row by row, never as a reset.
+    QTest::newRow("set several texts") << Change([](SpeechDocument &d) {
+        const int steps = d.undoStack()->count();
+        QVERIFY(d.setTexts({{0, u"a"_qs}, {2, u"c"_qs}}, u"Replace All"_qs));
+        QCOMPARE(d.undoStack()->count(), steps + 1);
+    }) << QStringList{u"textChanged(0)"_qs, u"textChanged(2)"_qs, u"unsaved"_qs} << keys
+                                       << QStringList{u"a"_qs, u"EMPTY"_qs, u"c"_qs} << true;
+    QTest::newRow("set no texts") << Change([](SpeechDocument &d) { QVERIFY(!d.setTexts({}, u"Replace All"_qs)); })
+                                  << QStringList() << keys << empty << false;
+    QTest::newRow("undo and redo several texts") << Change([](SpeechDocument &d) {
+        d.setTexts({{0, u"a"_qs}, {1, u"b"_qs}}, u"Replace All"_qs);
+        d.undo();
+        QCOMPARE(d.records().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs, u"EMPTY"_qs}));
+        d.redo();
+    }) << QStringList{u"textChanged(0)"_qs, u"textChanged(1)"_qs, u"unsaved"_qs, u"textChanged(0)"_qs,
+                      u"textChanged(1)"_qs, u"saved state"_qs, u"textChanged(0)"_qs, u"textChanged(1)"_qs,
+                      u"unsaved"_qs}
+                                                 << keys << QStringList{u"a"_qs, u"b"_qs, u"EMPTY"_qs} << true;
     QTest::newRow("undo a store") << Change([](SpeechDocument &d) {
         d.storeText(u"K2"_qs, u"Hi"_qs);
         d.undo();
@@ -239,6 +257,9 @@ void tst_SpeechDocument::modelFollowsRows_data()
         addBob(d, 3);
         d.undo();
     }) << RecordListModel::Column::Keys << QStringList{u"rowsInserted(3,5)"_qs, u"rowsRemoved(3,5)"_qs};
+    QTest::newRow("several texts") << Change([](SpeechDocument &d) {
+        d.setTexts({{0, u"a"_qs}, {2, u"c"_qs}}, u"Replace All"_qs);
+    }) << RecordListModel::Column::Items << QStringList{u"dataChanged(0,0)"_qs, u"dataChanged(2,2)"_qs};
     QTest::newRow("replace all") << Change([](SpeechDocument &d) { d.replaceAll({}, u"New"_qs); })
                                  << RecordListModel::Column::Keys << QStringList{u"modelReset"_qs};
 }

@@ -100,7 +100,8 @@ frmSelect::frmSelect(SpeechDocument *document)
     // is selected again, as after a redraw; any other change leaves no row
     // selected, as a redraw does.
     connect(m_document, &SpeechDocument::textChanged, this, [this](int row) {
-        if (m_holdingText)
+        // Replace All changes many texts: the selection stays where the user put it.
+        if (m_holdingText || m_document->settingTexts())
             return;
         selectKeyRow(row);
         m_lstKeys->setFocus();

@@ -8,6 +8,7 @@
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
 #include "windows/tools/frmrecordstable.h"
+#include "windows/tools/frmreplace.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/tools/spreadsheetcommands.h"
 
@@ -68,6 +69,9 @@ void install(frmSelect *editor)
     QAction *table = appendAction(editor, "editMenu", "showRecordsTable", u"Records Table"_qs);
     table->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QObject::connect(table, &QAction::triggered, editor, [editor] { raise<frmRecordsTable>(editor); });
+    QAction *replace = appendAction(editor, "editMenu", "replaceText", u"Replace..."_qs);
+    replace->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    QObject::connect(replace, &QAction::triggered, editor, [editor] { raise<frmReplace>(editor)->focusFindWhat(); });
     QAction *load = appendAction(editor, "editMenu", "loadSelectedText", u"Load Selected Text"_qs);
     load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     QObject::connect(load, &QAction::triggered, editor, [editor] { loadSelectedText(editor); });

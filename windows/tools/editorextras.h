@@ -6,10 +6,10 @@ class frmSelect;
 // its menu so that the designed items keep their places:
 //   File: "Save Again" (Ctrl+Shift+S), "Export...", "Import...", "Statistics..."
 //   Edit: "Preview", "Check Records...", "Store and Next Empty" (Ctrl+Return),
-//         "Records Table" (Ctrl+T), "Load Selected Text" (Ctrl+L)
-// The preview, statistics, check and records table windows are made on first
-// use and belong to the editor. The key and text lists scroll together, so a
-// key always stands beside its own text.
+//         "Records Table" (Ctrl+T), "Replace..." (Ctrl+H), "Load Selected Text" (Ctrl+L)
+// The preview, statistics, check, records table and replace windows are made
+// on first use and belong to the editor. The key and text lists scroll
+// together, so a key always stands beside its own text.
 namespace EditorExtras {
 
 void install(frmSelect *editor);

@@ -3,13 +3,16 @@
 #include "windows/classic/accessibility.h"
 #include "windows/classic/listbox.h"
 #include "document/speechdocument.h"
+#include "records/speechcheck.h"
 #include "windows/forms/frmselect.h"
 #include "windows/tools/previewlimits.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -110,6 +113,10 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
     m_lblOver = new QLabel(this);
     m_lblOver->setObjectName(u"lblPreviewOver"_qs);
     m_lblOver->setStyleSheet(u"color: red"_qs);
+    m_lblProblems = new QLabel(this);
+    m_lblProblems->setObjectName(u"lblPreviewProblems"_qs);
+    m_lblProblems->setTextFormat(Qt::PlainText);
+    m_lblProblems->setWordWrap(true);
     auto *cmdLimits = new QPushButton(u"Limits..."_qs, this);
     cmdLimits->setObjectName(u"cmdPreviewLimits"_qs);
     auto *row = new QHBoxLayout;
@@ -119,6 +126,7 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
     layout->addWidget(m_box, 1);
     layout->addWidget(m_lblCounts);
     layout->addWidget(m_lblOver);
+    layout->addWidget(m_lblProblems);
     layout->addLayout(row);
 
     connect(cmdLimits, &QPushButton::clicked, this, [this] {
@@ -136,6 +144,17 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
     for (auto rowsChanged : {&SpeechDocument::rowsInserted, &SpeechDocument::rowsRemoved})
         connect(document, rowsChanged, this, &frmPreview::refresh);
     connect(document, &SpeechDocument::allReplaced, this, &frmPreview::refresh);
+    // The value box is the editor's focus also while another window is active:
+    // the author may look here without leaving what they type.
+    QPlainTextEdit *value = m_editor->txtValue();
+    connect(qApp, &QApplication::focusChanged, this, [this, value] {
+        if ((m_editor->focusWidget() == value) != m_typing)
+            refresh();
+    });
+    connect(value->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_typing)
+            refresh();
+    });
     refresh();
 }
 
@@ -144,17 +163,26 @@ void frmPreview::refresh()
     const records::SpeechDictionary &store = m_editor->mMyDictionary();
     const records::BoxLimits limits = loadBoxLimits();
     const int row = m_editor->selectedKeyRow();
-    if (row < 0 || row >= store.Count()) {
+    const bool recordSelected = row >= 0 && row < store.Count();
+    m_typing = m_editor->focusWidget() == m_editor->txtValue();
+    if (!m_typing && !recordSelected) {
         m_lblKey->setText(u"No record selected"_qs);
         m_box->show({}, limits);
         m_lblCounts->clear();
         m_lblOver->clear();
+        m_problems.clear();
     } else {
-        const QString &text = store.itemAt(row);
+        const QString text = m_typing ? m_editor->valueText() : store.itemAt(row);
         const records::TextMeasure measure = records::MeasureText(text);
         const records::LimitVerdict verdict = records::JudgeLimits(measure, limits);
-        m_lblKey->setText(store.keyAt(row));
+        if (!m_typing)
+            m_lblKey->setText(store.keyAt(row));
+        else if (recordSelected)
+            m_lblKey->setText(u"Being typed for %1"_qs.arg(store.keyAt(row)));
+        else
+            m_lblKey->setText(u"Being typed, no record selected"_qs);
         m_box->show(records::ShownLines(text), limits);
+        m_problems = records::TextProblems(text, limits);
         m_lblCounts->setText(u"Lines: %1    Characters: %2    Longest line: %3"_qs
                                  .arg(measure.lines)
                                  .arg(measure.characters)
@@ -166,6 +194,7 @@ void frmPreview::refresh()
             over << u"more lines than the box holds"_qs;
         m_lblOver->setText(over.isEmpty() ? QString() : u"Over the box limits: "_qs + over.join(u", "_qs));
     }
+    m_lblProblems->setText(m_problems.isEmpty() ? QString() : u"Check: "_qs + m_problems.join(u"; "_qs));
     const auto limitText = [](int value, const QString &unit) {
         return value > 0 ? u"%1 %2"_qs.arg(value).arg(unit) : u"no limit of %1"_qs.arg(unit);
     };

@@ -9,7 +9,10 @@ class frmSelect;
 
 // The selected record's text as the game's speech box shows it: every line-break
 // marker starts a new line, and a frame shows the box's limits. Non-modal; it
-// follows the editor's key list and the stored texts.
+// follows the editor's key list and the stored texts. While the editor's value
+// box has the focus it shows the text being typed there instead, keystroke by
+// keystroke, and goes back to the selected record when the focus leaves the box.
+// Under the box, the check's problems with the text shown.
 class frmPreview final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +27,9 @@ public:
     QString shownKey() const;
     QStringList shownLines() const;
     bool overLimits() const;
+    // True while the text shown is the one being typed in the value box.
+    bool showsTypedText() const { return m_typing; }
+    QStringList shownProblems() const { return m_problems; }
 
 private:
     class Box;
@@ -34,4 +40,7 @@ private:
     QLabel *m_lblCounts = nullptr;
     QLabel *m_lblLimits = nullptr;
     QLabel *m_lblOver = nullptr;
+    QLabel *m_lblProblems = nullptr;
+    bool m_typing = false;
+    QStringList m_problems;
 };
