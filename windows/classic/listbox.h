@@ -24,6 +24,9 @@ public:
     void setModel(QAbstractItemModel *model) override;
     // Makes `row` the current and only selected row, as a click on it does.
     void chooseRow(int row);
+    // The selected row takes the accessibility focus again (while the list has
+    // the focus): for a command that changed the row but left the selection.
+    void announceSelectedRow();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -39,7 +42,6 @@ protected:
 private:
     void fitRowHeight();
     bool belowRows(const QMouseEvent *event) const;
-    void announceSelectedRow();
 
     bool m_announcing = false;
     bool m_pressBelowRows = false;

@@ -105,6 +105,8 @@ frmSelect::frmSelect(SpeechDocument *document)
             return;
         selectKeyRow(row);
         m_lstKeys->setFocus();
+        // The row may have been selected already: a screen reader hears it all the same.
+        m_lstKeys->announceSelectedRow();
     });
     connect(m_document, &SpeechDocument::rowsInserted, this, &frmSelect::clearSelection);
     connect(m_document, &SpeechDocument::rowsRemoved, this, &frmSelect::clearSelection);

@@ -31,13 +31,20 @@ void frmSplash::Timer1_Timer()
 // hides it still goes where it was meant to go, except a click on the picture.
 void frmSplash::showEvent(QShowEvent *event)
 {
+    if (QWidget *active = QApplication::activeWindow(); active && active != this)
+        m_cameFrom = active;
     qApp->installEventFilter(this);
     QWidget::showEvent(event);
 }
 
+// A platform that gave the splash the activation (or none at all) leaves no
+// window active once it goes; the keys go on to the window they were meant for.
 void frmSplash::hideEvent(QHideEvent *event)
 {
     qApp->removeEventFilter(this);
+    QWidget *active = QApplication::activeWindow();
+    if ((!active || active == this) && m_cameFrom && m_cameFrom->isVisible())
+        m_cameFrom->activateWindow();
     QWidget::hideEvent(event);
 }
 

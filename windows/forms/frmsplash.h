@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -28,4 +29,6 @@ private:
     void Timer1_Timer();
 
     QTimer *m_timer = nullptr;
+    // The window that was active when the splash came up, active again when it goes.
+    QPointer<QWidget> m_cameFrom;
 };
