@@ -30,7 +30,7 @@ QTableWidgetItem *cell(const QString &text)
 dlgImportReview::dlgImportReview(const ImportReview &review, QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"dlgImportReview"_qs);
-    setWindowTitle(u"Import Records"_qs);
+    setWindowTitle(u"Review Import"_qs);
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     auto *summary = new QLabel(review.summary, this);
     summary->setObjectName(u"lblImportSummary"_qs);
