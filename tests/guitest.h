@@ -108,6 +108,14 @@ public:
         return texts.isEmpty() ? std::nullopt : texts.dequeue();
     }
 
+    std::optional<std::vector<int>> reviewImport(QWidget *, const ImportReview &review) override
+    {
+        reviews << review;
+        if (onReview)
+            return onReview(review);
+        return reviewAnswers.isEmpty() ? std::nullopt : reviewAnswers.dequeue();
+    }
+
     QStringList messages;
     QList<QWidget *> messageParents;
     QStringList questions;
@@ -123,6 +131,11 @@ public:
     QQueue<std::optional<QString>> texts;
     QStringList textLabels, textInitials;
     std::function<void(const QString &)> onMessage;
+    // The import reviews shown; each entry answers one: the ticked rows, or nullopt for Cancel.
+    QList<ImportReview> reviews;
+    QQueue<std::optional<std::vector<int>>> reviewAnswers;
+    // When set, answers every review in place of reviewAnswers.
+    std::function<std::optional<std::vector<int>>(const ImportReview &)> onReview;
 };
 
 namespace GuiTest {

@@ -8,10 +8,12 @@
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
+#include "windows/services/importreview.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmpreview.h"
 #include "windows/tools/frmstatistics.h"
 #include "windows/tools/previewlimits.h"
+#include "windows/tools/spellingsupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableWidget>
+#include <QUndoStack>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -56,6 +60,8 @@ private slots:
     void importAnsweredNoChangesNothing();
     void importSaysWhatItRefusesAndIgnores();
     void importRefusesMixedEncodings();
+    void importTakesOnlyTickedTexts();
+    void importReviewTicksChangesOnly();
     void loadSelectedTextIsOneUndoStep();
     void loadWithoutSelectionLoadsNothing();
     void listsScrollTogether_data();
@@ -65,6 +71,8 @@ private:
     frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
     static int selected(ListBox *list);
     QAction *action(const char *name) const;
+    // Each review row as "key|text now|text in the file|refusal".
+    static QStringList reviewRows(const ImportReview &review);
 
     FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -80,6 +88,9 @@ void tst_EditorExtras::initTestCase()
 void tst_EditorExtras::init()
 {
     QSettings().clear();
+    // The check's counts here are of the other problems: no dictionary, whatever is installed.
+    Spelling::saveSettings(QString(), QString());
+    Spelling::applySettings();
     m_ui = new FakeUiServices;
     m_dir = std::make_unique<QTemporaryDir>();
 }
@@ -113,6 +124,14 @@ int tst_EditorExtras::selected(ListBox *list)
 QAction *tst_EditorExtras::action(const char *name) const
 {
     return Forms::editor()->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QStringList tst_EditorExtras::reviewRows(const ImportReview &review)
+{
+    QStringList rows;
+    for (const ImportReview::Row &row : review.rows)
+        rows << QStringList{row.key, row.textNow, row.fileText, row.refusal}.join(u'|');
+    return rows;
 }
 
 void tst_EditorExtras::designedMenusKeepTheirPlaces()
@@ -425,6 +444,7 @@ void tst_EditorExtras::exportThenImportChangesNothing()
     m_ui->openPaths.enqueue(path);
     action("importNodes")->trigger();
     QVERIFY(m_ui->questions.isEmpty());
+    QVERIFY(m_ui->reviews.isEmpty());
     QCOMPARE(m_ui->messages, QStringList{u"%1: 0 texts will change, 3 texts stay as they are."_qs.arg(name)});
     QCOMPARE(editor->mMyDictionary().revision(), revision);
 }
@@ -439,13 +459,18 @@ void tst_EditorExtras::importAsksAndAppliesInOneStep()
                             "NOPE,x,1,\r\n"
                             "K1,\xE4\xB8\xAD,1,\r\n"));
     m_ui->openPaths.enqueue(path);
-    m_ui->answers.enqueue(UiServices::Answer::Yes);
+    // The question became a review of every row: the one change ticked, the refused rows with their reason.
+    m_ui->reviewAnswers.enqueue(std::vector<int>{0});
     action("importNodes")->trigger();
-    QCOMPARE(m_ui->questions,
-             QStringList{u"edited.csv: 1 text will change, 1 text stay as they are.\n"
-                         "Refused, no record has the key: NOPE.\n"
-                         "Refused, the text holds characters that the speech file cannot store: K1.\n\n"
-                         "Change this text?"_qs});
+    QVERIFY(m_ui->questions.isEmpty());
+    QCOMPARE(m_ui->reviews.size(), 1);
+    QCOMPARE(m_ui->reviews[0].summary,
+             u"edited.csv: 1 text will change, 1 text stay as they are.\n"
+             "Refused, no record has the key: NOPE.\n"
+             "Refused, the text holds characters that the speech file cannot store: K1."_qs);
+    QCOMPARE(reviewRows(m_ui->reviews[0]),
+             (QStringList{u"K0|EMPTY|Hi, \"you\"|"_qs, u"NOPE||x|No record has the key."_qs,
+                          u"K1|EMPTY|\u4e2d|The speech file cannot store its characters."_qs}));
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"Hi, \"you\""_qs, u"EMPTY"_qs, u"same"_qs}));
     QCOMPARE(editor->lstItems()->model()->index(0, 0).data().toString(), u"Hi, \"you\""_qs);
     QVERIFY(Forms::document()->hasUnsavedRecords());
@@ -465,9 +490,10 @@ void tst_EditorExtras::importAnsweredNoChangesNothing()
     const QString path = m_dir->filePath(u"edited.tsv"_qs);
     QVERIFY(writeFile(path, "key\ttext\nK0\t\"new\ttext\"\n"));
     m_ui->openPaths.enqueue(path);
-    m_ui->answers.enqueue(UiServices::Answer::No);
+    // The review cancelled, where the question was answered No.
+    m_ui->reviewAnswers.enqueue(std::nullopt);
     action("importNodes")->trigger();
-    QCOMPARE(m_ui->questions.size(), 1);
+    QCOMPARE(m_ui->reviews.size(), 1);
     QCOMPARE(editor->mMyDictionary().Items(), QStringList{u"EMPTY"_qs});
 }
 
@@ -482,13 +508,17 @@ void tst_EditorExtras::importSaysWhatItRefusesAndIgnores()
                             "K1,'=1+1,4,check the sum\r\n"
                             "K0,second,6,\r\n"));
     m_ui->openPaths.enqueue(path);
-    m_ui->answers.enqueue(UiServices::Answer::Yes);
+    m_ui->reviewAnswers.enqueue(std::vector<int>{1});
     action("importNodes")->trigger();
-    QCOMPARE(m_ui->questions,
-             QStringList{u"twice.csv: 1 text will change, 0 texts stay as they are.\n"
-                         "Refused, the key is in the file more than once, so none of its rows is taken: K0.\n"
-                         "Ignored, notes are not imported: the notes of K1.\n\n"
-                         "Change this text?"_qs});
+    QCOMPARE(m_ui->reviews.size(), 1);
+    QCOMPARE(m_ui->reviews[0].summary,
+             u"twice.csv: 1 text will change, 0 texts stay as they are.\n"
+             "Refused, the key is in the file more than once, so none of its rows is taken: K0.\n"
+             "Ignored, notes are not imported: the notes of K1."_qs);
+    // Each row of the repeated key is listed, refused.
+    QCOMPARE(reviewRows(m_ui->reviews[0]),
+             (QStringList{u"K0|EMPTY|first|The key is in the file more than once."_qs, u"K1|EMPTY|=1+1|"_qs,
+                          u"K0|EMPTY|second|The key is in the file more than once."_qs}));
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"=1+1"_qs}));
 }
 
@@ -504,6 +534,60 @@ void tst_EditorExtras::importRefusesMixedEncodings()
              QStringList{u"The file cannot be imported: line 3: the byte 0xE9 is not UTF-8, though the rest of "
                          "the file is written in UTF-8."_qs});
     QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"EMPTY"_qs, u"EMPTY"_qs}));
+}
+
+// The author unticks one of three changes in the review's own table: the
+// other two are taken, as one step that one Undo takes back.
+void tst_EditorExtras::importTakesOnlyTickedTexts()
+{
+    frmSelect *editor = editorWith({{u"K0"_qs, u"one"_qs}, {u"K1"_qs, u"two"_qs}, {u"K2"_qs, u"three"_qs}});
+    const QString path = m_dir->filePath(u"autocorrected.csv"_qs);
+    QVERIFY(writeFile(path, "key,text\r\n"
+                            "K0,\xE2\x80\x9Cone\xE2\x80\x9D\r\n"
+                            "K1,two \xE2\x80\x93 2\r\n"
+                            "K2,three\xE2\x80\xA6\r\n"));
+    const int steps = Forms::document()->undoStack()->index();
+    m_ui->openPaths.enqueue(path);
+    m_ui->onReview = [](const ImportReview &review) -> std::optional<std::vector<int>> {
+        dlgImportReview dialog(review);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            return std::nullopt;
+        QTableWidget *table = dialog.table();
+        table->setFocus();
+        table->setCurrentCell(1, dlgImportReview::KeyColumn);
+        key(table, Qt::Key_Space);
+        return dialog.tickedRows();
+    };
+    action("importNodes")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(),
+             (QStringList{u"\u201cone\u201d"_qs, u"two"_qs, u"three\u2026"_qs}));
+    QCOMPARE(Forms::document()->undoStack()->index(), steps + 1);
+    action("undoAction")->trigger();
+    QCOMPARE(editor->mMyDictionary().Items(), (QStringList{u"one"_qs, u"two"_qs, u"three"_qs}));
+    QCOMPARE(Forms::document()->undoStack()->index(), steps);
+}
+
+// Every change starts ticked; a refused row shows its reason and takes no tick.
+void tst_EditorExtras::importReviewTicksChangesOnly()
+{
+    ImportReview review;
+    review.summary = u"file.csv: 2 texts will change"_qs;
+    review.rows = {{u"K0"_qs, u"old"_qs, u"new"_qs, {}},
+                   {u"NOPE"_qs, {}, u"x"_qs, u"No record has the key."_qs},
+                   {u"K1"_qs, u"a\r\nb"_qs, u"a b"_qs, {}}};
+    dlgImportReview dialog(review);
+    QTableWidget *table = dialog.table();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(dialog.tickedRows(), (std::vector<int>{0, 2}));
+    QVERIFY(!(table->item(1, dlgImportReview::KeyColumn)->flags() & Qt::ItemIsUserCheckable));
+    QCOMPARE(table->item(1, dlgImportReview::RefusalColumn)->text(), u"No record has the key."_qs);
+    // A typed line break is seen, not lost in one line.
+    QCOMPARE(table->item(2, dlgImportReview::TextNowColumn)->text(), u"a\u21b5b"_qs);
+    QCOMPARE(dialog.findChild<QLabel *>(u"lblImportTicked"_qs)->text(), u"2 of 2 ticked"_qs);
+    table->item(0, dlgImportReview::KeyColumn)->setCheckState(Qt::Unchecked);
+    QCOMPARE(dialog.tickedRows(), std::vector<int>{2});
+    QCOMPARE(dialog.findChild<QLabel *>(u"lblImportTicked"_qs)->text(), u"1 of 2 ticked"_qs);
 }
 
 void tst_EditorExtras::loadSelectedTextIsOneUndoStep()

@@ -1,5 +1,7 @@
 #include "windows/services/uiservices.h"
 
+#include "windows/services/importreview.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -29,6 +31,11 @@ std::optional<QString> UiServices::openFileName(QWidget *, const QString &, cons
 }
 
 std::optional<QString> UiServices::askText(QWidget *, const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<std::vector<int>> UiServices::reviewImport(QWidget *, const ImportReview &)
 {
     return std::nullopt;
 }
@@ -134,6 +141,14 @@ public:
         const QString text = QInputDialog::getText(parent, ApplicationTitle.toString(), label,
                                                    QLineEdit::Normal, initialText, &accepted);
         return accepted ? std::optional(text) : std::nullopt;
+    }
+
+    std::optional<std::vector<int>> reviewImport(QWidget *parent, const ImportReview &review) override
+    {
+        dlgImportReview dialog(review, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.tickedRows();
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }

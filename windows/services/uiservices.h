@@ -4,8 +4,24 @@
 #include <QUrl>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
+
+// What an import would do, for the author to review before anything changes:
+// every text that would change, and every row of the file that is refused.
+struct ImportReview
+{
+    struct Row
+    {
+        QString key;
+        QString textNow;  // empty when no record has the key
+        QString fileText; // the text in the file
+        QString refusal;  // why the row is not taken; empty for a change
+    };
+    QString summary;
+    std::vector<Row> rows; // in file order
+};
 
 // Everything that leaves the program's own windows for the user or the desktop
 // goes through one service: message boxes, the file dialogs and opening
@@ -46,6 +62,10 @@ public:
     // or nullopt when cancelled (the default for a service without one).
     virtual std::optional<QString> askText(QWidget *parent, const QString &label,
                                            const QString &initialText);
+    // A modal table of the review, the changes ticked and the refused rows
+    // not tickable: the rows still ticked when the author accepts, nullopt
+    // when cancelled (the default for a service without one).
+    virtual std::optional<std::vector<int>> reviewImport(QWidget *parent, const ImportReview &review);
 };
 
 // Whether the file dialogs are the desktop's own: yes wherever the platform

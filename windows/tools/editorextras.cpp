@@ -10,6 +10,7 @@
 #include "windows/tools/frmrecordstable.h"
 #include "windows/tools/frmreplace.h"
 #include "windows/tools/frmstatistics.h"
+#include "windows/tools/spellingsupport.h"
 #include "windows/tools/spreadsheetcommands.h"
 
 #include <QAction>
@@ -75,6 +76,9 @@ void install(frmSelect *editor)
     QAction *load = appendAction(editor, "editMenu", "loadSelectedText", u"Load Selected Text"_qs);
     load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     QObject::connect(load, &QAction::triggered, editor, [editor] { loadSelectedText(editor); });
+    QObject::connect(appendAction(editor, "editMenu", "spellingSettings", u"Spelling..."_qs), &QAction::triggered,
+                     editor, [editor] { Spelling::editSettings(editor); });
+    Spelling::install(editor->txtValue());
 
     // Whatever moves one list (a wheel turn, the scroll bar, a page key) moves
     // the other to the same rows; a value already there raises no signal, so

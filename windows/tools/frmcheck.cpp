@@ -5,6 +5,7 @@
 #include "windows/forms/frmselect.h"
 #include "windows/tools/followchanges.h"
 #include "windows/tools/previewlimits.h"
+#include "windows/tools/spellingsupport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,7 +49,7 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
 void frmCheck::refresh()
 {
     std::vector<records::CheckProblem> found =
-        records::CheckStore(m_editor->mMyDictionary(), loadBoxLimits());
+        records::CheckStore(m_editor->mMyDictionary(), loadBoxLimits(), Spelling::activeChecker());
     // One change of the records changes a few rows: those before and after
     // the first and last difference stay, with their selection and place.
     const std::size_t shown = m_shown.size();

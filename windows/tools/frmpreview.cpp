@@ -6,6 +6,8 @@
 #include "records/speechcheck.h"
 #include "windows/forms/frmselect.h"
 #include "windows/tools/previewlimits.h"
+#include "windows/tools/spellingsupport.h"
+#include "records/spelling.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -76,6 +78,11 @@ protected:
             painter.drawText(Margin, y, line.first(fits).toString());
             painter.setPen(over);
             painter.drawText(Margin + int(fits) * advance, y, line.sliced(fits).toString());
+            if (const records::SpellChecker *spelling = Spelling::activeChecker()) {
+                for (const records::Misspelling &word : spelling->misspellings(line))
+                    drawWavyLine(painter, Margin + int(word.start) * advance, y + metrics.descent() / 2 + 1,
+                                 int(word.length) * advance);
+            }
         }
         if (!m_limits.any())
             return;
@@ -88,6 +95,16 @@ protected:
     }
 
 private:
+    // Under a misspelt word, as the text boxes mark it.
+    static void drawWavyLine(QPainter &painter, int x, int y, int width)
+    {
+        QPolygon wave;
+        for (int i = 0; i <= width; i += 2)
+            wave << QPoint(x + i, y + ((i / 2) % 2 == 0 ? 0 : 2));
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawPolyline(wave);
+    }
+
     static constexpr int Margin = 6;
     QStringList m_lines;
     records::BoxLimits m_limits;
@@ -182,7 +199,7 @@ void frmPreview::refresh()
         else
             m_lblKey->setText(u"Being typed, no record selected"_qs);
         m_box->show(records::ShownLines(text), limits);
-        m_problems = records::TextProblems(text, limits);
+        m_problems = records::TextProblems(text, limits, Spelling::activeChecker());
         m_lblCounts->setText(u"Lines: %1    Characters: %2    Longest line: %3"_qs
                                  .arg(measure.lines)
                                  .arg(measure.characters)

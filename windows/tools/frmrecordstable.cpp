@@ -8,6 +8,7 @@
 #include "windows/forms/frmselect.h"
 #include "windows/services/uiservices.h"
 #include "windows/tools/previewlimits.h"
+#include "windows/tools/spellingsupport.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -47,6 +48,7 @@ public:
         box->setAccessibleName(u"Text of the record"_qs);
         box->setTabChangesFocus(true);
         box->setProperty("record", QVariant::fromValue(QPersistentModelIndex(index)));
+        Spelling::install(box);
         m_lastBox = box;
         return box;
     }
@@ -309,6 +311,14 @@ frmRecordsTable::frmRecordsTable(frmSelect *editor) : QWidget(editor, Qt::Window
     const int width = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2)
         + metrics.horizontalAdvance(u'x') * 30;
     resize(std::max(width, sizeHint().width()), metrics.height() * 30);
+}
+
+frmRecordsTable::~frmRecordsTable()
+{
+    // Going with the editor, at the end of the run: a cell still open is not
+    // stored into records whose windows are being taken down.
+    QObject::disconnect(m_table->itemDelegateForColumn(RecordsTableModel::TextColumn),
+                        &QAbstractItemDelegate::commitData, m_table, nullptr);
 }
 
 bool frmRecordsTable::event(QEvent *event)

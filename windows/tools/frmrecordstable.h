@@ -25,6 +25,7 @@ class frmRecordsTable final : public QWidget
 
 public:
     explicit frmRecordsTable(frmSelect *editor);
+    ~frmRecordsTable() override;
 
     QTableView *table() const { return m_table; }
     RecordsTableFilter *filter() const { return m_filter; }

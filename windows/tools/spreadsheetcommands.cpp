@@ -5,6 +5,7 @@
 #include "windows/services/uiservices.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace SpreadsheetCommands {
 
@@ -46,6 +47,40 @@ QString describe(const QString &file, const records::ImportPlan &plan)
     return lines.join(u'\n');
 }
 
+// The file's rows that change a text or are refused, in file order, as the plan
+// judged them; a change's row names its place in the plan.
+ImportReview reviewOf(const records::SpeechDictionary &store, const std::vector<records::SheetRow> &rows,
+                      const records::ImportPlan &plan, const QString &summary, std::vector<int> &changeOfRow)
+{
+    const QSet<QString> repeated(plan.repeatedKeys.cbegin(), plan.repeatedKeys.cend());
+    const QSet<QString> unknown(plan.unknownKeys.cbegin(), plan.unknownKeys.cend());
+    const QSet<QString> unstorable(plan.unstorableKeys.cbegin(), plan.unstorableKeys.cend());
+    ImportReview review;
+    review.summary = summary;
+    std::size_t nextChange = 0;
+    for (const records::SheetRow &row : rows) {
+        const int position = store.indexOf(row.key);
+        const QString now = position < 0 ? QString() : store.itemAt(position);
+        QString refusal;
+        if (repeated.contains(row.key))
+            refusal = u"The key is in the file more than once."_qs;
+        else if (unknown.contains(row.key))
+            refusal = u"No record has the key."_qs;
+        else if (now == row.text)
+            continue;
+        else if (unstorable.contains(row.key))
+            refusal = u"The speech file cannot store its characters."_qs;
+        else if (nextChange < plan.changes.size() && plan.changes[nextChange].key == row.key)
+            changeOfRow.push_back(int(nextChange++));
+        else
+            continue;
+        if (!refusal.isEmpty())
+            changeOfRow.push_back(-1);
+        review.rows.push_back({row.key, now, row.text, refusal});
+    }
+    return review;
+}
+
 } // namespace
 
 void ExportRecords(frmSelect *editor)
@@ -84,10 +119,19 @@ void ImportRecords(frmSelect *editor)
         UserMessage(summary);
         return;
     }
-    const QString question =
-        summary + u"\n\nChange %1?"_qs.arg(plan.changes.size() == 1 ? u"this text"_qs : u"these texts"_qs);
-    if (uiServices().askYesNo(editor, question) == UiServices::Answer::Yes)
-        ApplyImportPlan(editor, plan);
+    // Nothing changes before the author has seen every text and ticked those to take.
+    std::vector<int> changeOfRow;
+    const ImportReview review = reviewOf(editor->mMyDictionary(), read.rows, plan, summary, changeOfRow);
+    const std::optional<std::vector<int>> ticked = uiServices().reviewImport(editor, review);
+    if (!ticked)
+        return;
+    records::ImportPlan taken = plan;
+    taken.changes.clear();
+    for (const int row : *ticked) {
+        if (row >= 0 && row < int(changeOfRow.size()) && changeOfRow[std::size_t(row)] >= 0)
+            taken.changes.push_back(plan.changes[std::size_t(changeOfRow[std::size_t(row)])]);
+    }
+    ApplyImportPlan(editor, taken);
 }
 
 void ApplyImportPlan(frmSelect *editor, const records::ImportPlan &plan)

@@ -10,8 +10,8 @@ namespace SpreadsheetCommands {
 
 // Asks for a file and writes every record to it; tells the user when it fails.
 void ExportRecords(frmSelect *editor);
-// Asks for a file, tells what an import would change and refuse, and on Yes
-// gives the records their new texts.
+// Asks for a file, shows every text an import would change and every row it
+// refuses, and gives the ticked records their new texts as one step.
 void ImportRecords(frmSelect *editor);
 // The import's one step on the editor's undo stack: every change of the plan,
 // then both lists redrawn.
