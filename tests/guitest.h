@@ -90,6 +90,16 @@ public:
         return answers.isEmpty() ? Answer::Cancel : answers.dequeue();
     }
 
+    // Records the question and its two captions; answers like askYesNoCancel (No stays).
+    Answer askGoOnOrStay(QWidget *, const QString &text, const QString &goOnText,
+                         const QString &stayText) override
+    {
+        questions << text;
+        choiceButtons << QStringList{goOnText, stayText};
+        const Answer answer = answers.isEmpty() ? Answer::Cancel : answers.dequeue();
+        return answer == Answer::No ? Answer::Cancel : answer;
+    }
+
     std::optional<QString> openFileName(QWidget *, const QString &title, const QString &initialPath,
                                         const QString &filter) override
     {

@@ -206,6 +206,10 @@ private slots:
     void damagedJournalIsSetAside();
     void unwritableJournalIsReportedOnce_data();
     void unwritableJournalIsReportedOnce();
+    void failureAfterARecoveryIsToldAgain();
+    void draftKeepsJournalThroughASave();
+    void closingWithADraftAsks_data();
+    void closingWithADraftAsks();
     void endSignalWritesJournal_data();
     void endSignalWritesJournal();
     void realProgramLeavesLiveCopysJournal();
@@ -359,7 +363,9 @@ void tst_Recovery::saveRemovesJournalAtOnce()
     keeper.waitForWrites();
     QVERIFY(QFile::exists(keeper.journalPath()));
 
-    // Gone with the save itself, text in the value box or not.
+    // The typed text stored, nothing is left under Value that a record lacks.
+    click(Forms::editor()->findChild<QPushButton *>(u"cmdAdd"_qs));
+    // Gone with the save itself.
     QVERIFY(!saveByCtrlS(*m_ui, Forms::editor(), m_dir->filePath(u"speech.txt"_qs)).isEmpty());
     QVERIFY(!QFile::exists(keeper.journalPath()));
 
@@ -377,6 +383,8 @@ void tst_Recovery::normalEndRemovesJournal()
     typeSomeRecords();
     keeper.checkNow();
     keeper.waitForWrites();
+    // Close without the text typed under Value, and without saving.
+    m_ui->answers.enqueue(Answer::Yes);
     m_ui->answers.enqueue(Answer::No);
     QVERIFY(Forms::editor()->close());
     QVERIFY(Forms::programEnded());
@@ -578,22 +586,176 @@ void tst_Recovery::unwritableJournalIsReportedOnce()
     if (!folderIsFile)
         QVERIFY(QDir().mkpath(keeper.journalPath()));
 
+    QSignalSpy told(&keeper, &RecoveryKeeper::journalBehind);
     typeSomeRecords();
     keeper.checkNow();
     keeper.waitForWrites();
-    QTRY_COMPARE(m_ui->messages.size(), 1);
-    const QString message = m_ui->messages.first();
+    QTRY_COMPARE(told.size(), 1);
+    const QString message = told.first().first().toString();
     QVERIFY2(message.startsWith(u"Unsaved work cannot be kept for recovery in "_qs), qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(keeper.journalPath()) + u": "_qs), qPrintable(message));
+    // Told on the editor, not in a box that would take the keys.
+    const auto *notice = Forms::editor()->findChild<QLabel *>(u"journalNotice"_qs);
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), message);
+    QCOMPARE(m_ui->messages, QStringList());
 
-    // Editing goes on, without a word more.
+    // Editing goes on, without a word more; the notice stays.
     Forms::editor()->txtValue()->setPlainText(u"still working"_qs);
     click(Forms::editor()->findChild<QPushButton *>(u"cmdAdd"_qs));
     keeper.checkNow();
     keeper.waitForWrites();
     QTest::qWait(0);
-    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(m_ui->messages, QStringList());
     QCOMPARE(Forms::editor()->mMyDictionary().Count(), 3);
+}
+
+// A failure after a success is told again, each run of failures once, and the
+// notice takes none of the keys being typed.
+void tst_Recovery::failureAfterARecoveryIsToldAgain()
+{
+    RecoveryKeeper keeper(folder());
+    keeper.start();
+    QSignalSpy told(&keeper, &RecoveryKeeper::journalBehind);
+    QVERIFY(QDir().mkpath(keeper.journalPath()));
+    typeSomeRecords();
+    frmSelect *editor = Forms::editor();
+    const QSize client = editor->centralWidget()->size();
+    const auto writeAfter = [&](const QString &typed) {
+        editor->txtValue()->setPlainText(typed);
+        keeper.checkNow();
+        keeper.waitForWrites();
+        QCoreApplication::processEvents();
+    };
+
+    writeAfter(u"first failure"_qs);
+    writeAfter(u"same run"_qs);
+    QCOMPARE(told.size(), 1);
+    const auto *notice = editor->findChild<QLabel *>(u"journalNotice"_qs);
+    QVERIFY(notice && notice->isVisible());
+    // The window grows by the notice: every control keeps its room.
+    QTRY_COMPARE(editor->centralWidget()->size(), client);
+
+    // Keys typed while the notice is up go on into the text.
+    click(editor->txtValue());
+    QTRY_VERIFY(editor->txtValue()->hasFocus());
+    QTest::keyClick(windowOf(editor->txtValue()), Qt::Key_End, Qt::ControlModifier);
+    type(editor->txtValue(), u" and on"_qs);
+    QCOMPARE(editor->valueText(), u"same run and on"_qs);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(QDir(keeper.journalPath()).removeRecursively());
+    writeAfter(u"written again"_qs);
+    QCOMPARE(records::ReadJournal(keeper.journalPath()).state.editor->value, u"written again"_qs);
+    QVERIFY(!notice->isVisible());
+    QTRY_COMPARE(editor->centralWidget()->size(), client);
+
+    QVERIFY(QFile::remove(keeper.journalPath()));
+    QVERIFY(QDir().mkpath(keeper.journalPath()));
+    writeAfter(u"second failure"_qs);
+    QCOMPARE(told.size(), 2);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(m_ui->messages, QStringList());
+}
+
+// Text typed under Value and stored in no record outlives a save in the
+// journal, and the next start offers it.
+void tst_Recovery::draftKeepsJournalThroughASave()
+{
+    QString journal;
+    {
+        RecoveryKeeper keeper(folder());
+        keeper.start();
+        typeSomeRecords();
+        keeper.checkNow();
+        keeper.waitForWrites();
+        QVERIFY(!saveByCtrlS(*m_ui, Forms::editor(), m_dir->filePath(u"speech.txt"_qs)).isEmpty());
+        QVERIFY(!Forms::document()->hasUnsavedRecords());
+        keeper.waitForWrites();
+        journal = keeper.journalPath();
+        const records::JournalReadResult read = records::ReadJournal(journal);
+        QVERIFY(read.ok());
+        QCOMPARE(read.state.editor->value, TypedValue);
+    }
+    // As a killed copy leaves it.
+    QVERIFY(QFile::exists(journal));
+    QVERIFY(leaveCrashedLock(journal));
+    QVERIFY(setModified(journal, QDateTime::currentDateTime().addSecs(-60)));
+    Forms::reset();
+
+    RecoveryKeeper next(folder());
+    next.start();
+    m_ui->answers.enqueue(Answer::Yes);
+    next.offerRecovery();
+    QCOMPARE(m_ui->questions.size(), 1);
+    QCOMPARE(Forms::editor()->valueText(), TypedValue);
+    QVERIFY(!QFile::exists(journal));
+}
+
+void tst_Recovery::closingWithADraftAsks_data()
+{
+    QTest::addColumn<std::function<void(frmSelect *)>>("settle");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<bool>("ends");
+
+    const QString draft = u"The text typed under Value is not stored in a record. Close without it?"_qs;
+    const QString records = u"Save the speech records before closing?"_qs;
+    const auto typed = [](frmSelect *) {};
+    const auto action = [](const char *name) {
+        return std::function<void(frmSelect *)>([name](frmSelect *editor) {
+            editor->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+        });
+    };
+    QTest::newRow("stay") << std::function<void(frmSelect *)>(typed) << QList<Answer>{Answer::Cancel}
+                          << QStringList{draft} << false;
+    QTest::newRow("close without it, records kept unsaved")
+        << std::function<void(frmSelect *)>(typed) << QList<Answer>{Answer::Yes, Answer::No}
+        << QStringList{draft, records} << true;
+    QTest::newRow("close without it, the records' question cancelled")
+        << std::function<void(frmSelect *)>(typed) << QList<Answer>{Answer::Yes, Answer::Cancel}
+        << QStringList{draft, records} << false;
+    QTest::newRow("stored text") << action("addTexttoSel") << QList<Answer>{Answer::No} << QStringList{records}
+                                 << true;
+    QTest::newRow("stored, then next empty") << action("storeNextEmpty") << QList<Answer>{Answer::No}
+                                             << QStringList{records} << true;
+    QTest::newRow("loaded unchanged") << action("loadSelectedText") << QList<Answer>{Answer::No}
+                                      << QStringList{records} << true;
+    QTest::newRow("empty box") << std::function<void(frmSelect *)>([](frmSelect *editor) {
+        editor->txtValue()->clear();
+    }) << QList<Answer>{Answer::No} << QStringList{records} << true;
+    QTest::newRow("stored, then typed on") << std::function<void(frmSelect *)>([](frmSelect *editor) {
+        editor->findChild<QAction *>(u"addTexttoSel"_qs)->trigger();
+        editor->txtValue()->appendPlainText(u"more"_qs);
+    }) << QList<Answer>{Answer::Cancel} << QStringList{draft} << false;
+    QTest::newRow("loaded, then changed") << std::function<void(frmSelect *)>([](frmSelect *editor) {
+        editor->findChild<QAction *>(u"loadSelectedText"_qs)->trigger();
+        editor->txtValue()->appendPlainText(u"more"_qs);
+    }) << QList<Answer>{Answer::Cancel} << QStringList{draft} << false;
+}
+
+void tst_Recovery::closingWithADraftAsks()
+{
+    QFETCH(std::function<void(frmSelect *)>, settle);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, ends);
+
+    typeSomeRecords();
+    frmSelect *editor = Forms::editor();
+    settle(editor);
+    m_ui->messages.clear();
+    for (Answer answer : answers)
+        m_ui->answers.enqueue(answer);
+    QCOMPARE(editor->close(), ends);
+    QCOMPARE(m_ui->questions, questions);
+    QCOMPARE(Forms::programEnded(), ends);
+    if (questions.first() != u"Save the speech records before closing?"_qs)
+        QCOMPARE(m_ui->choiceButtons.first(), (QStringList{u"&Close Without It"_qs, u"&Stay"_qs}));
+    QCOMPARE(m_ui->messages, QStringList());
 }
 
 void tst_Recovery::endSignalWritesJournal_data()

@@ -324,7 +324,8 @@ QString tst_Soak::check()
     }
 
     // Once written, the journal holds exactly what the windows and the store
-    // show; it exists whenever records are unsaved, and never when nothing is.
+    // show; it exists whenever records are unsaved or a draft is under Value,
+    // and never when nothing is.
     m_keeper->checkNow();
     m_keeper->waitForWrites();
     const QString journal = m_keeper->journalPath();
@@ -337,6 +338,8 @@ QString tst_Soak::check()
                 WindowState::describe(read.state), WindowState::describe(WindowState::shown()));
     } else if (Forms::document()->hasUnsavedRecords()) {
         return u"records are unsaved but there is no journal"_qs;
+    } else if (editor->hasValueDraft()) {
+        return u"text typed under Value is not stored but there is no journal"_qs;
     }
     if (!Forms::document()->hasUnsavedRecords() && editor->txtValue()->document()->isEmpty() && QFile::exists(journal))
         return u"a journal is kept with nothing to lose"_qs;

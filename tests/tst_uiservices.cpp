@@ -44,6 +44,8 @@ private slots:
     void askYesNoCancel();
     void askChoice_data();
     void askChoice();
+    void askGoOnOrStay_data();
+    void askGoOnOrStay();
     void saveFileName_data();
     void saveFileName();
     void nativeFileDialogs_data();
@@ -183,6 +185,62 @@ void tst_UiServices::askChoice()
     QCOMPARE(title, u"CindralSpeechEditor"_qs);
     captions.sort();
     QCOMPARE(captions, (QStringList{u"Discard"_qs, u"Later"_qs, u"Recover"_qs}));
+}
+
+void tst_UiServices::askGoOnOrStay_data()
+{
+    QTest::addColumn<QString>("press"); // a caption to click, or empty for a key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<UiServices::Answer>("expected");
+
+    QTest::newRow("Close Without It") << u"Close Without It"_qs << 0 << UiServices::Answer::Yes;
+    QTest::newRow("its mnemonic") << QString() << int(Qt::Key_C) << UiServices::Answer::Yes;
+    QTest::newRow("Stay") << u"Stay"_qs << 0 << UiServices::Answer::Cancel;
+    QTest::newRow("Escape") << QString() << int(Qt::Key_Escape) << UiServices::Answer::Cancel;
+    QTest::newRow("Enter stays") << QString() << int(Qt::Key_Return) << UiServices::Answer::Cancel;
+    QTest::newRow("Space stays") << QString() << int(Qt::Key_Space) << UiServices::Answer::Cancel;
+    QTest::newRow("close button") << QString() << 0 << UiServices::Answer::Cancel;
+}
+
+void tst_UiServices::askGoOnOrStay()
+{
+    QFETCH(QString, press);
+    QFETCH(int, key);
+    QFETCH(UiServices::Answer, expected);
+
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+
+    QString title;
+    QStringList captions;
+    ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+        title = box->windowTitle();
+        for (QAbstractButton *button : box->buttons())
+            captions << button->text().remove(u'&');
+        if (!press.isEmpty()) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text().remove(u'&') == press)
+                    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                      button->mapTo(box, button->rect().center()));
+            }
+        } else if (key == Qt::Key_C) {
+            QTest::keyClick(box->windowHandle(), Qt::Key_C, Qt::AltModifier);
+        } else if (key) {
+            QTest::keyClick(box->windowHandle(), Qt::Key(key));
+        } else {
+            box->close();
+        }
+    });
+
+    const UiServices::Answer answer = uiServices().askGoOnOrStay(
+        &owner, u"Close without it?"_qs, u"&Close Without It"_qs, u"&Stay"_qs);
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(answer, expected);
+    QCOMPARE(title, u"CindralSpeechEditor"_qs);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{u"Close Without It"_qs, u"Stay"_qs}));
 }
 
 void tst_UiServices::saveFileName_data()

@@ -2,8 +2,8 @@
 # Two copies of the real program and an end by SIGTERM: the first copy keeps a
 # recovery journal of its unsaved work; a second copy started meanwhile offers
 # nothing and its normal end leaves the journal alone; SIGTERM ends the first
-# copy with the journal kept; a third start offers it, Enter recovers it, and
-# a save removes it.
+# copy with the journal kept; a third start offers it, Enter recovers it, a
+# save keeps it for the text still under Value, and closing asks about that text.
 # Usage: recovery.sh path/to/cindral_ruzeva102
 source "$(dirname "$0")/lib.sh"
 
@@ -81,10 +81,16 @@ await_editor
 wait_for 5 has_journal || fail "the recovering copy keeps no journal of the recovered work"
 save_as ""
 expect_file "$work/speech.txt" $'A0_BOB_RANDOM__GOOD_F = { Unsaved words}\r\nA1_BOB_RANDOM__GOOD_F = { EMPTY}\r\n'
-wait_for 5 no_journal || fail "the journal outlives the save"
-note "recovered, saved, journal gone"
+# The text recovered under Value is stored in no record: the save keeps the journal.
+has_journal || fail "the save removed the journal of the text typed under Value"
+note "recovered, saved, journal kept for the text under Value"
 
+# Closing asks about that text; Close Without It ends the run and its journal.
 activate "$EDITOR"
 key alt+F4
+wait_for 5 message_box || fail "closing with text typed under Value asks nothing"
+activate "$box"
+key alt+c
 expect_exit_ok 5
+no_journal || fail "the journal outlives the normal end"
 note PASS

@@ -235,9 +235,21 @@ bool settleUnsavedRecords(LeavingRecords why)
     return false;
 }
 
+bool settleValueDraft()
+{
+    auto &r = registry();
+    if (r.ended || !r.editor || !r.editor->hasValueDraft())
+        return true;
+    return uiServices().askGoOnOrStay(QApplication::activeWindow(),
+                                      u"The text typed under Value is not stored in a record. Close without it?"_qs,
+                                      u"&Close Without It"_qs, u"&Stay"_qs)
+        == UiServices::Answer::Yes;
+}
+
 void closeRequested(QCloseEvent *event)
 {
-    if (!settleUnsavedRecords()) {
+    // The draft first: the records' question may end in a save, which does not hold it.
+    if (!settleValueDraft() || !settleUnsavedRecords()) {
         event->ignore();
         return;
     }

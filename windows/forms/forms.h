@@ -62,8 +62,12 @@ bool characterNamed();
 // the caller may go on (nothing unsaved, saved, or the user said no).
 enum class LeavingRecords { Closing, Opening, Clearing };
 bool settleUnsavedRecords(LeavingRecords why = LeavingRecords::Closing);
+// Text typed under Value and not stored is about to go with the
+// program: asks whether to close without it. True when the caller may go on.
+bool settleValueDraft();
 // The user closes a working window (character, add-node or editor): the
-// program ends, unless unsaved records make the user think again.
+// program ends, unless a draft under Value or unsaved records make the user
+// think again.
 void closeRequested(QCloseEvent *event);
 // Hides every window at once and stops the event loop; no question, no save.
 void endProgram();

@@ -250,14 +250,24 @@ void frmSelect::lstItems_Click()
     selectRow(m_lstKeys, selectedRow(m_lstItems));
 }
 
+namespace {
+
+// A text box holds its line breaks as CR LF, and so does the record.
+QString asRecordText(QString value)
+{
+    value.replace(u'\n', u"\r\n"_qs);
+    return value;
+}
+
+} // namespace
+
 void frmSelect::cmdAdd_Click()
 {
-    // A text box holds its line breaks as CR LF, and so does the record.
-    QString text = valueText();
-    text.replace(u'\n', u"\r\n"_qs);
+    const QString text = asRecordText(valueText());
     const QString key = currentKey();
     if (selectedRow(m_lstKeys) >= 0) {
         m_document->storeText(key, text);
+        m_storedValue = valueText();
         return;
     }
 
@@ -352,4 +362,17 @@ QString frmSelect::valueText() const
             c = u'\n';
     }
     return text;
+}
+
+bool frmSelect::hasValueDraft() const
+{
+    if (m_txtValue->document()->isEmpty())
+        return false;
+    const QString value = valueText();
+    if (value == m_storedValue)
+        return false;
+    // Loaded from the selected record and left unchanged.
+    const int selected = selectedRow(m_lstKeys);
+    return selected < 0 || selected >= m_document->count()
+        || m_document->records().itemAt(selected) != asRecordText(value);
 }

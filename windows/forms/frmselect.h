@@ -47,6 +47,10 @@ public:
     void selectKeyRow(int row);
     // The value box's text exactly as typed or pasted, line breaks as "\n".
     QString valueText() const;
+    // The value box holds text typed since the last store from it (by "Add
+    // Text to Selected" or Store and Next Empty) that is not the selected
+    // record's text either (as Load Selected Text leaves it): closing would lose it.
+    bool hasValueDraft() const;
 
     ListBox *lstKeys() const { return m_lstKeys; }
     ListBox *lstItems() const { return m_lstItems; }
@@ -82,6 +86,8 @@ private:
     SpeechDocument *const m_document;
     // A text is held under the empty key while "Select a Node Name to edit!" is up.
     bool m_holdingText = false;
+    // The value box's text as last stored under a key.
+    QString m_storedValue;
     SaveFileDialog m_dlgTextFile;
     QString m_openDialogTitle;
     RecordListModel *m_keysModel = nullptr;

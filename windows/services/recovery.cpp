@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QThread>
@@ -256,11 +258,8 @@ void RecoveryKeeper::start()
     connect(document, &SpeechDocument::textChanged, this, &RecoveryKeeper::changed);
     connect(document, &SpeechDocument::allReplaced, this, &RecoveryKeeper::changed);
     connect(document, &SpeechDocument::profileChanged, this, &RecoveryKeeper::changed);
-    connect(document, &SpeechDocument::saved, this, [this] {
-        // A save settles the value box too, until it is edited again.
-        m_valueUnsaved = false;
-        checkNow();
-    });
+    // A save removes the journal at once, unless a draft under Value keeps it.
+    connect(document, &SpeechDocument::saved, this, &RecoveryKeeper::checkNow);
     attachToWindows();
 }
 
@@ -270,11 +269,8 @@ void RecoveryKeeper::attachToWindows()
         m_editorAttached = true;
         frmSelect *editor = Forms::editor();
         if (QPlainTextEdit *box = valueBox(editor)) {
-            // Text typed before the keeper first saw the box is unsaved too.
-            m_valueUnsaved = !box->document()->isEmpty();
             connect(box->document(), &QTextDocument::contentsChanged, this, [this] {
                 ++m_valueChanges;
-                m_valueUnsaved = true;
                 changed();
             });
         }
@@ -305,11 +301,7 @@ bool RecoveryKeeper::worthKeeping() const
 {
     if (!Forms::editorExists())
         return false;
-    const frmSelect *editor = Forms::editor();
-    if (Forms::document()->hasUnsavedRecords())
-        return true;
-    const QPlainTextEdit *box = valueBox(editor);
-    return m_valueUnsaved && box && !box->document()->isEmpty();
+    return Forms::document()->hasUnsavedRecords() || Forms::editor()->hasValueDraft();
 }
 
 RecoveryKeeper::Fingerprint RecoveryKeeper::fingerprint() const
@@ -341,6 +333,8 @@ void RecoveryKeeper::checkNow()
     if (!worthKeeping()) {
         if (m_haveJournal)
             removeJournal();
+        // Nothing is left to lose: the journal is no longer behind.
+        caughtUp();
         return;
     }
     if (!m_locked || !keepLock()) {
@@ -413,7 +407,9 @@ void RecoveryKeeper::writeFinished(const records::JournalWriteResult &result)
 {
     m_writing = false;
     // A failed write is tried again at the next change, not at every look.
-    if (!result.ok())
+    if (result.ok())
+        caughtUp();
+    else
         reportProblem(result.reason);
     emit journalWritten(result.ok());
     if (m_checkAfterWrite) {
@@ -424,11 +420,69 @@ void RecoveryKeeper::writeFinished(const records::JournalWriteResult &result)
 
 void RecoveryKeeper::reportProblem(const QString &reason)
 {
-    if (m_reported)
+    // A run of failures is told once; the notice stays until a write succeeds.
+    if (m_behind)
         return;
-    m_reported = true;
-    UserMessage(u"Unsaved work cannot be kept for recovery in %1: %2. Editing goes on; save your records to keep them."_qs
-                    .arg(QDir::toNativeSeparators(m_path), reason));
+    m_behind = true;
+    const QString text =
+        u"Unsaved work cannot be kept for recovery in %1: %2. Editing goes on; save your records to keep them."_qs
+            .arg(QDir::toNativeSeparators(m_path), reason);
+    showNotice(text);
+    emit journalBehind(text);
+}
+
+void RecoveryKeeper::caughtUp()
+{
+    if (!m_behind)
+        return;
+    m_behind = false;
+    hideNotice();
+}
+
+// The notice is a line under the editor's controls: a box popping up under
+// the typing would take the keys meant for the text (a space dismissing it
+// unread). The window grows by the line, so that no control is covered.
+void RecoveryKeeper::showNotice(const QString &text)
+{
+    if (!Forms::editorExists())
+        return;
+    frmSelect *editor = Forms::editor();
+    auto *notice = editor->findChild<QLabel *>(u"journalNotice"_qs);
+    if (!notice) {
+        notice = new QLabel(editor);
+        notice->setObjectName(u"journalNotice"_qs);
+        notice->setWordWrap(true);
+        notice->setFocusPolicy(Qt::NoFocus);
+        QStatusBar *bar = editor->statusBar();
+        bar->setSizeGripEnabled(false);
+        bar->addWidget(notice, 1);
+        bar->hide();
+    }
+    notice->setText(text);
+    notice->setToolTip(text);
+    QStatusBar *bar = editor->statusBar();
+    if (!bar->isHidden())
+        return;
+    // Laid out at once, the controls' area gives the line its room; the window
+    // grows by that much to give it back.
+    const int before = editor->centralWidget()->height();
+    bar->show();
+    editor->layout()->activate();
+    m_noticeHeight = std::max(0, before - editor->centralWidget()->height());
+    editor->resize(editor->width(), editor->height() + m_noticeHeight);
+}
+
+void RecoveryKeeper::hideNotice()
+{
+    if (!Forms::editorExists())
+        return;
+    frmSelect *editor = Forms::editor();
+    auto *notice = editor->findChild<QLabel *>(u"journalNotice"_qs);
+    if (!notice || editor->statusBar()->isHidden())
+        return;
+    editor->statusBar()->hide();
+    editor->resize(editor->width(), editor->height() - m_noticeHeight);
+    m_noticeHeight = 0;
 }
 
 void RecoveryKeeper::waitForWrites()
@@ -464,10 +518,12 @@ bool RecoveryKeeper::flush()
     const records::JournalWriteResult result = records::WriteJournal(captureState(), m_path);
     m_haveJournal = true;
     m_touched.start();
-    if (result.ok())
+    if (result.ok()) {
         m_written = now;
-    else
+        caughtUp();
+    } else {
         m_written.reset();
+    }
     return result.ok();
 }
 

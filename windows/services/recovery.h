@@ -21,10 +21,12 @@ class QLockFile;
 // character are noticed through the document's signals, those of the add-node
 // window's fields and the value box through the widgets' signals; within
 // about a second a snapshot is taken on the user-interface thread and written
-// atomically on a worker thread. A save, or nothing left to lose, removes the
-// journal; so does a normal end. At the next start the journals of copies
-// that are gone are offered, one after the other: recover, discard, or decide
-// at a later start.
+// atomically on a worker thread. A write that fails is told by a notice on the
+// editor that takes no keys and stays until a write succeeds again. A save
+// removes the journal unless text typed under Value is not stored yet (a
+// draft), which keeps it; nothing left to lose and a normal end remove it too.
+// At the next start the journals of copies that are gone are offered, one
+// after the other: recover, discard, or decide at a later start.
 class RecoveryKeeper final : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ public:
 signals:
     // A journal write ended (for tests: on the user-interface thread).
     void journalWritten(bool ok);
+    // The journal fell behind (after a success, or at the first write): the
+    // editor shows `notice` until a write succeeds or nothing is left to lose.
+    void journalBehind(const QString &notice);
 
 private:
     struct Fingerprint
@@ -85,6 +90,9 @@ private:
     void leaveJournal();
     void writeFinished(const records::JournalWriteResult &result);
     void reportProblem(const QString &reason);
+    void caughtUp();
+    void showNotice(const QString &text);
+    void hideNotice();
     void offerJournal(const QString &path);
     void onTerminationSignal(int signal);
     static void writeJournalAtExit();
@@ -103,10 +111,10 @@ private:
     bool m_haveJournal = false;
     std::optional<Fingerprint> m_written;
     quint64 m_valueChanges = 0;
-    bool m_valueUnsaved = false;
     bool m_editorAttached = false;
     bool m_addnodeAttached = false;
-    bool m_reported = false;
+    bool m_behind = false;
+    int m_noticeHeight = 0;
     QElapsedTimer m_touched;
 };
 

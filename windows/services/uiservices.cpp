@@ -24,6 +24,13 @@ UiServices::Answer UiServices::askChoice(QWidget *parent, const QString &text, c
     return askYesNoCancel(parent, text);
 }
 
+UiServices::Answer UiServices::askGoOnOrStay(QWidget *parent, const QString &text, const QString &,
+                                            const QString &)
+{
+    const Answer answer = askYesNoCancel(parent, text);
+    return answer == Answer::No ? Answer::Cancel : answer;
+}
+
 std::optional<QString> UiServices::openFileName(QWidget *, const QString &, const QString &,
                                                 const QString &)
 {
@@ -118,6 +125,19 @@ public:
         if (box.clickedButton() == no)
             return Answer::No;
         return Answer::Cancel;
+    }
+
+    Answer askGoOnOrStay(QWidget *parent, const QString &text, const QString &goOnText,
+                         const QString &stayText) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text, QMessageBox::NoButton,
+                        parent);
+        QPushButton *goOn = box.addButton(goOnText, QMessageBox::DestructiveRole);
+        QPushButton *stay = box.addButton(stayText, QMessageBox::RejectRole);
+        box.setDefaultButton(stay);
+        box.setEscapeButton(stay);
+        box.exec();
+        return box.clickedButton() == goOn ? Answer::Yes : Answer::Cancel;
     }
 
     std::optional<QString> saveFileName(QWidget *parent, const QString &title,

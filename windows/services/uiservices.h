@@ -54,6 +54,12 @@ public:
     // close button. A service without one of its own asks with Yes, No and Cancel.
     virtual Answer askChoice(QWidget *parent, const QString &text, const QString &yesText,
                              const QString &noText, const QString &cancelText);
+    // A modal question with two buttons carrying the given captions: the first
+    // answers Yes, the second Cancel, and so do Escape, the close button and
+    // Enter: staying is the safe choice. A service without one of its own asks
+    // with Yes, No and Cancel and takes No for Cancel.
+    virtual Answer askGoOnOrStay(QWidget *parent, const QString &text, const QString &goOnText,
+                                 const QString &stayText);
     // The open dialog: the chosen full path, or nullopt when cancelled (the
     // default for a service without one).
     virtual std::optional<QString> openFileName(QWidget *parent, const QString &title,
