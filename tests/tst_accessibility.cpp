@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -15,7 +16,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -322,7 +324,7 @@ void tst_Accessibility::selectedRowTakesTheFocus()
         }
     } else {
         clickRow(keys, 1);
-        editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(1), u"Hi"_qs);
+        Forms::document()->storeText(editor->mMyDictionary().keyAt(1), u"Hi"_qs);
         QCoreApplication::processEvents();
         focusEvents.clear();
         key(keys, Qt::Key_E, Qt::ControlModifier);
@@ -353,7 +355,7 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre_data()
 }
 
 // A tool window is a named window whose tables are named and have no empty
-// column header; Escape closes it and the editor is active again.
+// column header nor a hidden column; Escape closes it and the editor is active again.
 void tst_Accessibility::toolWindowsSayWhatTheyAre()
 {
     QFETCH(QString, action);
@@ -364,7 +366,7 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
 
     frmSelect *editor = editorWithRows(3);
     QVERIFY(editor);
-    editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(0), u"Hello\\nthere"_qs);
+    Forms::document()->storeText(editor->mMyDictionary().keyAt(0), u"Hello\\nthere"_qs);
     clickRow(editor->lstKeys(), 0);
     editor->findChild<QAction *>(action)->trigger();
     auto *tool = editor->findChild<QWidget *>(window);
@@ -381,11 +383,20 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
         QCOMPARE(box->textInterface()->characterCount(), 11);
     }
     if (!table.isEmpty()) {
-        auto *view = tool->findChild<QTreeWidget *>(table);
+        auto *view = tool->findChild<QAbstractItemView *>(table);
         QAccessibleInterface *tableAccessible = QAccessible::queryAccessibleInterface(view);
         QCOMPARE(tableAccessible->text(QAccessible::Name), tableName);
-        for (int column = 0; column < view->columnCount(); ++column)
-            QVERIFY2(!view->headerItem()->text(column).isEmpty(), qPrintable(QString::number(column)));
+        const auto *tree = qobject_cast<QTreeView *>(view);
+        const auto *flat = qobject_cast<QTableView *>(view);
+        int shownColumns = 0;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QString header = view->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(!header.isEmpty(), qPrintable(QString::number(column)));
+            shownColumns += (tree ? tree->isColumnHidden(column) : flat->isColumnHidden(column)) ? 0 : 1;
+        }
+        // Assistive technologies meet only the columns that are shown.
+        QVERIFY(tableAccessible->tableInterface());
+        QCOMPARE(tableAccessible->tableInterface()->columnCount(), shownColumns);
     }
 
     tool->activateWindow();
