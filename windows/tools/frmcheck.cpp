@@ -97,7 +97,7 @@ public:
             return {};
         if (role == Qt::TextAlignmentRole && index.column() == 0)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        if (role != Qt::DisplayRole)
             return {};
         const records::CheckProblem problem = m_check.problem(m_store, index.row());
         switch (index.column()) {
@@ -161,9 +161,8 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     m_problems->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     QHeaderView *header = m_problems->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Fitted to the rows in sight: measuring a thousand rows after each change
-    // of a long list would cost more than the change.
+    // Fitted to the rows in sight when everything was checked again: fitting
+    // after each change of a long list would cost more than the change.
     header->setResizeContentsPrecision(0);
     header->setStretchLastSection(true);
     m_lblSummary = new QLabel(this);
@@ -206,6 +205,7 @@ bool frmCheck::followLimits()
 void frmCheck::resetRecords()
 {
     m_model->reset(loadBoxLimits());
+    m_problems->resizeColumnsToContents();
 }
 
 void frmCheck::textChanged(int row)

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -28,35 +27,42 @@ QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &title)
     return item;
 }
 
-// Writes only the figures that differ: each written one is a change that the view redraws.
-void showCounts(QTreeWidgetItem *item, const records::SpeechCounts &counts, int columns)
+// Writes only the figures that differ: each written one is a change that the
+// view redraws. True when one of them got longer or shorter.
+bool showCounts(QTreeWidgetItem *item, const records::SpeechCounts &counts, int columns)
 {
     const qint64 values[]{counts.records, counts.empty, counts.filled, counts.words, counts.characters,
                           counts.overLimits};
+    bool resized = false;
     for (int column = 1; column < columns; ++column) {
         const QString figure = QString::number(values[column - 1]);
-        if (item->text(column) == figure)
+        const QString shown = item->text(column);
+        if (shown == figure)
             continue;
+        resized |= shown.size() != figure.size();
         item->setText(column, figure);
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
+    return resized;
 }
 
-// True when rows came or went.
+// True when rows came or went, or a text got longer or shorter.
 bool showGroups(QTreeWidgetItem *heading, const std::vector<records::SpeechStats::Group> &groups, int columns)
 {
-    const bool moved = heading->childCount() != int(groups.size());
+    bool resized = heading->childCount() != int(groups.size());
     while (heading->childCount() > int(groups.size()))
         delete heading->takeChild(heading->childCount() - 1);
     while (heading->childCount() < int(groups.size()))
         addRow(heading, QString());
     for (std::size_t i = 0; i < groups.size(); ++i) {
         QTreeWidgetItem *item = heading->child(int(i));
-        if (item->text(0) != groups[i].title)
+        if (item->text(0) != groups[i].title) {
+            resized = true;
             item->setText(0, groups[i].title);
-        showCounts(item, groups[i].counts, columns);
+        }
+        resized |= showCounts(item, groups[i].counts, columns);
     }
-    return moved;
+    return resized;
 }
 
 } // namespace
@@ -74,7 +80,6 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     m_table->setObjectName(u"lstStatistics"_qs);
     m_table->setHeaderLabels(Headings.first(Headings.size() - 1));
     m_table->setUniformRowHeights(true);
-    m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QTreeWidgetItem *root = m_table->invisibleRootItem();
     // The group rows are headings: their own counts would repeat the totals.
     m_all = addRow(root, u"All records"_qs);
@@ -147,15 +152,23 @@ bool frmStatistics::followLimits()
 void frmStatistics::showFigures()
 {
     const int columns = int(Headings.size()) - (m_stats.limits().any() ? 0 : 1);
-    if (m_table->columnCount() != columns) {
+    bool resized = m_table->columnCount() != columns;
+    if (resized) {
         m_table->setColumnCount(columns);
         m_table->setHeaderLabels(Headings.first(columns));
     }
     const records::SpeechStats stats = m_stats.stats();
-    showCounts(m_all, stats.total, columns);
-    const bool charactersMoved = showGroups(m_characters, stats.characters, columns);
-    const bool situationsMoved = showGroups(m_situations, stats.situations, columns);
-    showCounts(m_otherKeys, stats.otherKeys, columns);
-    if (charactersMoved || situationsMoved)
+    resized |= showCounts(m_all, stats.total, columns);
+    const int rows = m_characters->childCount() + m_situations->childCount();
+    resized |= showGroups(m_characters, stats.characters, columns);
+    resized |= showGroups(m_situations, stats.situations, columns);
+    resized |= showCounts(m_otherKeys, stats.otherKeys, columns);
+    if (m_characters->childCount() + m_situations->childCount() != rows)
         m_table->expandAll();
+    // Fitted to the figures only when one changed its length: fitting the
+    // columns after every change would cost more than the change.
+    if (resized) {
+        for (int column = 0; column < columns; ++column)
+            m_table->resizeColumnToContents(column);
+    }
 }
