@@ -70,6 +70,8 @@ private slots:
     void profileLabelsNamedByCaptions_data();
     void profileLabelsNamedByCaptions();
     void altWithFirstLetterOpensMenu();
+    void leavingHelpReturnsToTheControl_data();
+    void leavingHelpReturnsToTheControl();
     void selectedRowTakesTheFocus_data();
     void selectedRowTakesTheFocus();
 
@@ -445,6 +447,43 @@ void tst_Accessibility::altWithFirstLetterOpensMenu()
     QTest::keyClick(editor->windowHandle(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(file->isVisible());
     file->close();
+}
+
+void tst_Accessibility::leavingHelpReturnsToTheControl_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("OK") << u"ok"_qs;
+    QTest::newRow("Escape") << u"escape"_qs;
+    QTest::newRow("close") << u"close"_qs;
+}
+
+// Help reached from the keyboard (Alt, then the bar's About) gives the focus
+// back to the editor's field the user came from, not to the menu bar.
+void tst_Accessibility::leavingHelpReturnsToTheControl()
+{
+    QFETCH(QString, way);
+    frmSelect *editor = editorWithRows(1);
+    QVERIFY(editor);
+    click(editor->txtValue());
+    QTRY_COMPARE(QApplication::focusWidget(), editor->txtValue());
+
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Alt);
+    QTRY_COMPARE(QApplication::focusWidget(), editor->menuBar());
+    // About is the last command of the bar: one step left of the first menu.
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!editor->isVisible());
+    frmHelp *help = Forms::help();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+
+    if (way == u"ok")
+        click(help->cmdOk());
+    else if (way == u"escape")
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    else
+        QVERIFY(help->close());
+    QTRY_VERIFY(QTest::qWaitForWindowActive(editor));
+    QTRY_COMPARE(QApplication::focusWidget(), editor->txtValue());
 }
 
 QTEST_MAIN(tst_Accessibility)
