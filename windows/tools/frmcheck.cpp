@@ -6,7 +6,6 @@
 
 #include <QAbstractTableModel>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 

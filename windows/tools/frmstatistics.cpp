@@ -5,13 +5,13 @@
 #include "windows/tools/previewlimits.h"
 
 #include <QGuiApplication>
-#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
