@@ -286,12 +286,13 @@ void reset()
     auto &r = registry();
     r.ended = true;
     delete r.help.data();
-    r.lastControls.clear();
     r.editor.reset();
     r.addnode.reset();
     r.who.reset();
     r.splash.reset();
     r.document.reset();
+    // After the windows: their going moves the focus, which is noted here.
+    r.lastControls.clear();
     r.ended = false;
     r.startsWithFile = false;
     mdlKeyField::ForgetSpeechFile();
