@@ -16,7 +16,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,6 +70,8 @@ private slots:
     void profileLabelsNamedByCaptions_data();
     void profileLabelsNamedByCaptions();
     void altWithFirstLetterOpensMenu();
+    void leavingHelpReturnsToTheControl_data();
+    void leavingHelpReturnsToTheControl();
     void selectedRowTakesTheFocus_data();
     void selectedRowTakesTheFocus();
 
@@ -353,7 +356,7 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre_data()
 }
 
 // A tool window is a named window whose tables are named and have no empty
-// column header; Escape closes it and the editor is active again.
+// column header nor a hidden column; Escape closes it and the editor is active again.
 void tst_Accessibility::toolWindowsSayWhatTheyAre()
 {
     QFETCH(QString, action);
@@ -381,11 +384,20 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
         QCOMPARE(box->textInterface()->characterCount(), 11);
     }
     if (!table.isEmpty()) {
-        auto *view = tool->findChild<QTreeWidget *>(table);
+        auto *view = tool->findChild<QAbstractItemView *>(table);
         QAccessibleInterface *tableAccessible = QAccessible::queryAccessibleInterface(view);
         QCOMPARE(tableAccessible->text(QAccessible::Name), tableName);
-        for (int column = 0; column < view->columnCount(); ++column)
-            QVERIFY2(!view->headerItem()->text(column).isEmpty(), qPrintable(QString::number(column)));
+        const auto *tree = qobject_cast<QTreeView *>(view);
+        const auto *flat = qobject_cast<QTableView *>(view);
+        int shownColumns = 0;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QString header = view->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(!header.isEmpty(), qPrintable(QString::number(column)));
+            shownColumns += (tree ? tree->isColumnHidden(column) : flat->isColumnHidden(column)) ? 0 : 1;
+        }
+        // Assistive technologies meet only the columns that are shown.
+        QVERIFY(tableAccessible->tableInterface());
+        QCOMPARE(tableAccessible->tableInterface()->columnCount(), shownColumns);
     }
 
     tool->activateWindow();
@@ -434,6 +446,43 @@ void tst_Accessibility::altWithFirstLetterOpensMenu()
     QTest::keyClick(editor->windowHandle(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(file->isVisible());
     file->close();
+}
+
+void tst_Accessibility::leavingHelpReturnsToTheControl_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("OK") << u"ok"_qs;
+    QTest::newRow("Escape") << u"escape"_qs;
+    QTest::newRow("close") << u"close"_qs;
+}
+
+// Help reached from the keyboard (Alt, then the bar's About) gives the focus
+// back to the editor's field the user came from, not to the menu bar.
+void tst_Accessibility::leavingHelpReturnsToTheControl()
+{
+    QFETCH(QString, way);
+    frmSelect *editor = editorWithRows(1);
+    QVERIFY(editor);
+    click(editor->txtValue());
+    QTRY_COMPARE(QApplication::focusWidget(), editor->txtValue());
+
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Alt);
+    QTRY_COMPARE(QApplication::focusWidget(), editor->menuBar());
+    // About is the last command of the bar: one step left of the first menu.
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Left);
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!editor->isVisible());
+    frmHelp *help = Forms::help();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+
+    if (way == u"ok")
+        click(help->cmdOk());
+    else if (way == u"escape")
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    else
+        QVERIFY(help->close());
+    QTRY_VERIFY(QTest::qWaitForWindowActive(editor));
+    QTRY_COMPARE(QApplication::focusWidget(), editor->txtValue());
 }
 
 QTEST_MAIN(tst_Accessibility)

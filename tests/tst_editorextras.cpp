@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QUndoStack>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -70,6 +71,7 @@ private slots:
 private:
     frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
     static int selected(ListBox *list);
+    static QString cell(const QTableView *table, int row, int column);
     QAction *action(const char *name) const;
     // Each review row as "key|text now|text in the file|refusal".
     static QStringList reviewRows(const ImportReview &review);
@@ -119,6 +121,11 @@ int tst_EditorExtras::selected(ListBox *list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString tst_EditorExtras::cell(const QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
 }
 
 QAction *tst_EditorExtras::action(const char *name) const
@@ -353,12 +360,12 @@ void tst_EditorExtras::checkListSelectsRecord()
     auto *check = editor->findChild<frmCheck *>();
     QVERIFY(check && check->isVisible() && check->isWindow());
     QVERIFY(QTest::qWaitForWindowExposed(check));
-    QTreeWidget *problems = check->problems();
-    QCOMPARE(problems->topLevelItemCount(), 2);
-    QCOMPARE(problems->topLevelItem(1)->text(1), u"K2"_qs);
-    QCOMPARE(problems->topLevelItem(1)->text(2), u"the text holds two spaces in a row"_qs);
+    QTableView *problems = check->problems();
+    QCOMPARE(problems->model()->rowCount(), 2);
+    QCOMPARE(cell(problems, 1, 1), u"K2"_qs);
+    QCOMPARE(cell(problems, 1, 2), u"the text holds two spaces in a row"_qs);
 
-    const QRect rect = problems->visualItemRect(problems->topLevelItem(1));
+    const QRect rect = problems->visualRect(problems->model()->index(1, 0));
     const QPoint at = problems->viewport()->mapTo(check, rect.center());
     QTest::mouseDClick(check->windowHandle(), Qt::LeftButton, {}, at);
     QTRY_COMPARE(selected(editor->lstKeys()), 2);
@@ -371,21 +378,23 @@ void tst_EditorExtras::limitsReachStatisticsAndCheck()
     frmSelect *editor = editorWith({{u"A0_BOB_DIE__BAD_F"_qs, u"abcdef\\nx"_qs}, {u"A1_BOB_DIE__BAD_F"_qs, u"abc"_qs}});
     action("showStatistics")->trigger();
     auto *stats = editor->findChild<frmStatistics *>();
-    QVERIFY(stats->table()->isColumnHidden(6));
+    // Without limits the column is not there at all, for the eye or for assistive technologies.
+    QCOMPARE(stats->table()->columnCount(), 6);
     action("checkRecords")->trigger();
     auto *check = editor->findChild<frmCheck *>();
-    QCOMPARE(check->problems()->topLevelItemCount(), 0);
+    QCOMPARE(check->problems()->model()->rowCount(), 0);
 
     saveBoxLimits({5, 0});
     QVERIFY(QTest::qWaitForWindowExposed(stats));
     QVERIFY(QTest::qWaitForWindowExposed(check));
     click(stats->findChild<QPushButton *>(u"cmdStatisticsRefresh"_qs));
+    QCOMPARE(stats->table()->columnCount(), 7);
     QVERIFY(!stats->table()->isColumnHidden(6));
     QCOMPARE(stats->table()->topLevelItem(0)->text(6), u"1"_qs);
     click(check->findChild<QPushButton *>(u"cmdCheckAgain"_qs));
-    QCOMPARE(check->problems()->topLevelItemCount(), 1);
-    QCOMPARE(check->problems()->topLevelItem(0)->text(1), u"A0_BOB_DIE__BAD_F"_qs);
-    QCOMPARE(check->problems()->topLevelItem(0)->text(2), u"a line of 6 characters is longer than the box's 5"_qs);
+    QCOMPARE(check->problems()->model()->rowCount(), 1);
+    QCOMPARE(cell(check->problems(), 0, 1), u"A0_BOB_DIE__BAD_F"_qs);
+    QCOMPARE(cell(check->problems(), 0, 2), u"a line of 6 characters is longer than the box's 5"_qs);
 }
 
 // Open beside the editor, both follow every change of the records without Refresh.
@@ -397,7 +406,7 @@ void tst_EditorExtras::statisticsAndCheckFollowChanges()
     action("checkRecords")->trigger();
     auto *check = editor->findChild<frmCheck *>();
     QCOMPARE(stats->table()->topLevelItem(0)->text(2), u"2"_qs);
-    QCOMPARE(check->problems()->topLevelItemCount(), 2);
+    QCOMPARE(check->problems()->model()->rowCount(), 2);
     editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor));
 
@@ -407,17 +416,17 @@ void tst_EditorExtras::statisticsAndCheckFollowChanges()
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
     QTRY_COMPARE(stats->table()->topLevelItem(0)->text(2), u"1"_qs);
     QCOMPARE(stats->table()->topLevelItem(0)->text(3), u"1"_qs);
-    QTRY_COMPARE(check->problems()->topLevelItemCount(), 1);
-    QCOMPARE(check->problems()->topLevelItem(0)->text(1), u"A0_BOB_GREET__BAD_F"_qs);
+    QTRY_COMPARE(check->problems()->model()->rowCount(), 1);
+    QCOMPARE(cell(check->problems(), 0, 1), u"A0_BOB_GREET__BAD_F"_qs);
 
     // A removed record, and its return by Undo.
     clickRow(editor->lstKeys(), 0);
     click(editor->findChild<QPushButton *>(u"cmdRemove"_qs));
     QTRY_COMPARE(stats->table()->topLevelItem(0)->text(1), u"1"_qs);
-    QTRY_COMPARE(check->problems()->topLevelItemCount(), 0);
+    QTRY_COMPARE(check->problems()->model()->rowCount(), 0);
     action("undoAction")->trigger();
     QTRY_COMPARE(stats->table()->topLevelItem(0)->text(1), u"2"_qs);
-    QTRY_COMPARE(check->problems()->topLevelItemCount(), 1);
+    QTRY_COMPARE(check->problems()->model()->rowCount(), 1);
 }
 
 void tst_EditorExtras::exportThenImportChangesNothing_data()

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QIcon>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -52,9 +54,13 @@ struct Registry
     std::unique_ptr<frmAddnode> addnode;
     std::unique_ptr<frmSelect> editor;
     QPointer<frmHelp> help;
+    // Per form, the control that last had the focus in it.
+    QHash<const QWidget *, QPointer<QWidget>> lastControls;
     bool ended = false;
     bool startsWithFile = false;
 };
+
+std::array<QWidget *, 5> existingForms();
 
 Registry &registry()
 {
@@ -62,6 +68,15 @@ Registry &registry()
     static const bool cleanedUpWithApplication = [] {
         // Windows must go before the application object does.
         qAddPostRoutine(Forms::reset);
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+            if (!now || qobject_cast<QMenuBar *>(now))
+                return;
+            const QWidget *form = now->window();
+            for (const QWidget *known : existingForms()) {
+                if (known == form)
+                    registry().lastControls.insert(form, now);
+            }
+        });
         return true;
     }();
     Q_UNUSED(cleanedUpWithApplication);
@@ -178,6 +193,15 @@ void hide(QWidget *form)
         form->hide();
 }
 
+void returnTo(QWidget *form)
+{
+    show(form);
+    form->activateWindow();
+    const QPointer<QWidget> control = registry().lastControls.value(form);
+    if (control && control->window() == form && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
 void start(const QString &speechFile)
 {
     auto &r = registry();
@@ -279,6 +303,8 @@ void reset()
     r.who.reset();
     r.splash.reset();
     r.document.reset();
+    // After the windows: their going moves the focus, which is noted here.
+    r.lastControls.clear();
     r.ended = false;
     r.startsWithFile = false;
     mdlKeyField::ForgetSpeechFile();

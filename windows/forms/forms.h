@@ -40,6 +40,10 @@ bool isFormWindow(const QWindow *window);
 // Shows a window only when it is hidden, hides it only when it is shown.
 void show(QWidget *form);
 void hide(QWidget *form);
+// Shows a form again as the active window, with the focus in the control the
+// user last worked in there (never its menu bar, which only lends the focus
+// while a menu is chosen): the way back when the window above it closes.
+void returnTo(QWidget *form);
 
 // Starts a run: the splash window with the character window under it. With a
 // speech file, the editor window shows the file's records instead, with no

@@ -26,7 +26,7 @@ frmHelp::frmHelp()
     m_txtHelp->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_txtHelp->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    connect(m_cmdOk, &QPushButton::clicked, this, &frmHelp::returnToEditor);
+    connect(m_cmdOk, &QPushButton::clicked, this, [this] { returnToEditor(Forms::returnTo); });
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, m_cmdOk, &QPushButton::click);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmHelp::focusWindowChanged);
 
@@ -36,13 +36,13 @@ frmHelp::frmHelp()
 void frmHelp::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    returnToEditor();
+    returnToEditor(Forms::returnTo);
 }
 
-void frmHelp::returnToEditor()
+void frmHelp::returnToEditor(void (*bringBack)(QWidget *))
 {
     Forms::hide(this);
-    Forms::show(Forms::editor());
+    bringBack(Forms::editor());
 }
 
 void frmHelp::focusWindowChanged(QWindow *window)
@@ -51,5 +51,6 @@ void frmHelp::focusWindowChanged(QWindow *window)
     // another window of this program becoming active.
     if (window && window->isVisible() && isVisible() && window != windowHandle()
         && Forms::isFormWindow(window))
-        returnToEditor();
+        // The user went on to that window: the editor comes back behind it.
+        returnToEditor(Forms::show);
 }

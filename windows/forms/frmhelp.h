@@ -23,7 +23,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void returnToEditor();
+    // Hides the help and brings the editor back with `bringBack`: as the
+    // active window (OK, closing), or only shown (another window became active).
+    void returnToEditor(void (*bringBack)(QWidget *));
     void focusWindowChanged(QWindow *window);
 
     QPlainTextEdit *m_txtHelp = nullptr;

@@ -1,32 +1,68 @@
 #include "windows/tools/frmstatistics.h"
 
 #include "document/speechdocument.h"
-#include "records/speechstats.h"
 #include "windows/forms/frmselect.h"
-#include "windows/tools/followchanges.h"
 #include "windows/tools/previewlimits.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
-QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &title, const records::SpeechCounts &counts)
+// The last column is there only with limits: a column that is not shown is
+// not there at all, so assistive technologies meet none either.
+const QStringList Headings{u"Group"_qs, u"Records"_qs, u"\"EMPTY\""_qs, u"Filled"_qs,
+                           u"Words"_qs, u"Characters"_qs, u"Over limits"_qs};
+
+QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &title)
 {
     auto *item = new QTreeWidgetItem(parent);
     item->setText(0, title);
-    const QList<qint64> values{counts.records, counts.empty, counts.filled, counts.words, counts.characters,
-                               counts.overLimits};
-    for (qsizetype column = 0; column < values.size(); ++column) {
-        item->setText(int(column) + 1, QString::number(values[column]));
-        item->setTextAlignment(int(column) + 1, Qt::AlignRight | Qt::AlignVCenter);
-    }
     return item;
+}
+
+// Writes only the figures that differ: each written one is a change that the
+// view redraws. True when one of them got longer or shorter.
+bool showCounts(QTreeWidgetItem *item, const records::SpeechCounts &counts, int columns)
+{
+    const qint64 values[]{counts.records, counts.empty, counts.filled, counts.words, counts.characters,
+                          counts.overLimits};
+    bool resized = false;
+    for (int column = 1; column < columns; ++column) {
+        const QString figure = QString::number(values[column - 1]);
+        const QString shown = item->text(column);
+        if (shown == figure)
+            continue;
+        resized |= shown.size() != figure.size();
+        item->setText(column, figure);
+        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return resized;
+}
+
+// True when rows came or went, or a text got longer or shorter.
+bool showGroups(QTreeWidgetItem *heading, const std::vector<records::SpeechStats::Group> &groups, int columns)
+{
+    bool resized = heading->childCount() != int(groups.size());
+    while (heading->childCount() > int(groups.size()))
+        delete heading->takeChild(heading->childCount() - 1);
+    while (heading->childCount() < int(groups.size()))
+        addRow(heading, QString());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        QTreeWidgetItem *item = heading->child(int(i));
+        if (item->text(0) != groups[i].title) {
+            resized = true;
+            item->setText(0, groups[i].title);
+        }
+        resized |= showCounts(item, groups[i].counts, columns);
+    }
+    return resized;
 }
 
 } // namespace
@@ -42,11 +78,16 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     m_table = new QTreeWidget(this);
     m_table->setAccessibleName(u"Statistics"_qs);
     m_table->setObjectName(u"lstStatistics"_qs);
-    m_table->setHeaderLabels({u"Group"_qs, u"Records"_qs, u"\"EMPTY\""_qs, u"Filled"_qs, u"Words"_qs,
-                              u"Characters"_qs, u"Over limits"_qs});
+    m_table->setHeaderLabels(Headings.first(Headings.size() - 1));
     m_table->setUniformRowHeights(true);
-    m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_lblLimits = new QLabel(this);
+    QTreeWidgetItem *root = m_table->invisibleRootItem();
+    // The group rows are headings: their own counts would repeat the totals.
+    m_all = addRow(root, u"All records"_qs);
+    m_characters = addRow(root, u"By character"_qs);
+    m_situations = addRow(root, u"By situation"_qs);
+    m_otherKeys = addRow(root, u"Other keys"_qs);
+    m_lblLimits = new QLabel(
+        u"Words and characters are those of the filled texts, as the speech box shows them."_qs, this);
     m_lblLimits->setObjectName(u"lblStatisticsNote"_qs);
     m_lblLimits->setWordWrap(true);
     // The preview's limits are kept outside the records: after they change, count again.
@@ -58,31 +99,76 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     layout->addWidget(m_table, 1);
     layout->addLayout(row);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmStatistics::refresh);
-    followChanges(this, editor->document(), [this] { refresh(); });
+    followChanges(this, editor->document(), this);
+    // The limits change in the preview's modal dialog; when it closes, another
+    // window takes the focus, and the limits are read again (reading them
+    // after each change of the records would cost more than the change).
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (isVisible() && followLimits())
+            showFigures();
+    });
     resize(640, 420);
 }
 
 void frmStatistics::refresh()
 {
-    const records::BoxLimits limits = loadBoxLimits();
-    const records::SpeechStats stats = records::ComputeSpeechStats(m_editor->mMyDictionary(), limits);
+    followLimits();
+    showFigures();
+}
 
-    m_table->clear();
-    QTreeWidgetItem *root = m_table->invisibleRootItem();
-    addRow(root, u"All records"_qs, stats.total);
-    QTreeWidgetItem *characters = addRow(root, u"By character"_qs, {});
-    for (const auto &group : stats.characters)
-        addRow(characters, group.title, group.counts);
-    QTreeWidgetItem *situations = addRow(root, u"By situation"_qs, {});
-    for (const auto &group : stats.situations)
-        addRow(situations, group.title, group.counts);
-    // The group rows are headings: their own counts would repeat the totals.
-    for (QTreeWidgetItem *heading : {characters, situations}) {
-        for (int column = 1; column < m_table->columnCount(); ++column)
-            heading->setText(column, QString());
+void frmStatistics::resetRecords()
+{
+    m_stats.reset(m_editor->mMyDictionary(), loadBoxLimits());
+}
+
+void frmStatistics::textChanged(int row)
+{
+    m_stats.textChanged(m_editor->mMyDictionary(), row);
+}
+
+void frmStatistics::rowsInserted(int first, int last)
+{
+    m_stats.inserted(m_editor->mMyDictionary(), first, last);
+}
+
+void frmStatistics::rowsRemoved(int first, int last)
+{
+    m_stats.removed(first, last);
+}
+
+void frmStatistics::changesDone()
+{
+    showFigures();
+}
+
+bool frmStatistics::followLimits()
+{
+    if (loadBoxLimits() == m_stats.limits())
+        return false;
+    resetRecords();
+    return true;
+}
+
+void frmStatistics::showFigures()
+{
+    const int columns = int(Headings.size()) - (m_stats.limits().any() ? 0 : 1);
+    bool resized = m_table->columnCount() != columns;
+    if (resized) {
+        m_table->setColumnCount(columns);
+        m_table->setHeaderLabels(Headings.first(columns));
     }
-    addRow(root, u"Other keys"_qs, stats.otherKeys);
-    m_table->expandAll();
-    m_table->setColumnHidden(6, !limits.any());
-    m_lblLimits->setText(u"Words and characters are those of the filled texts, as the speech box shows them."_qs);
+    const records::SpeechStats stats = m_stats.stats();
+    resized |= showCounts(m_all, stats.total, columns);
+    const int rows = m_characters->childCount() + m_situations->childCount();
+    resized |= showGroups(m_characters, stats.characters, columns);
+    resized |= showGroups(m_situations, stats.situations, columns);
+    resized |= showCounts(m_otherKeys, stats.otherKeys, columns);
+    if (m_characters->childCount() + m_situations->childCount() != rows)
+        m_table->expandAll();
+    // Fitted to the figures only when one changed its length: fitting the
+    // columns after every change would cost more than the change.
+    if (resized) {
+        for (int column = 0; column < columns; ++column)
+            m_table->resizeColumnToContents(column);
+    }
 }
