@@ -208,23 +208,10 @@ public:
     }
     QString string()
     {
-        quint64 field = 0;
-        for (int shift = 0;; shift += 7) {
-            const quint8 byte = u8();
-            if (m_failed || shift > 35) {
-                m_failed = true;
-                return {};
-            }
-            field |= quint64(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        const bool narrow = field & 1;
-        const quint64 length = field >> 1;
-        if (length > quint64(narrow ? m_left : m_left / 2)) {
-            m_failed = true;
+        bool narrow = false;
+        quint64 length = 0;
+        if (!stringHeader(narrow, length))
             return {};
-        }
         if (narrow) {
             const QString text = QString::fromLatin1(m_data, qsizetype(length));
             take(qsizetype(length));
@@ -239,6 +226,14 @@ public:
         }
         take(qsizetype(length) * 2);
         return text;
+    }
+    // Passes over a string without making it: a text the log replaces.
+    void skipString()
+    {
+        bool narrow = false;
+        quint64 length = 0;
+        if (stringHeader(narrow, length))
+            take(qsizetype(narrow ? length : length * 2));
     }
     ProfileLabels profile()
     {
@@ -273,6 +268,28 @@ public:
     qsizetype left() const { return m_left; }
 
 private:
+    bool stringHeader(bool &narrow, quint64 &length)
+    {
+        quint64 field = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 byte = u8();
+            if (m_failed || shift > 35) {
+                m_failed = true;
+                return false;
+            }
+            field |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        narrow = field & 1;
+        length = field >> 1;
+        if (length > quint64(narrow ? m_left : m_left / 2)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+
     bool take(qsizetype size)
     {
         if (m_failed || size > m_left) {
@@ -334,10 +351,10 @@ bool applyEntry(quint8 kind, const char *body, qsizetype size, RecoveryState &st
     switch (kind) {
     case EntrySetText: {
         const quint32 row = in.u32();
-        const QString text = in.string();
+        QString text = in.string();
         if (in.failed() || row >= count)
             return false;
-        state.texts[row] = text;
+        state.texts[row] = std::move(text);
         break;
     }
     case EntryInsert: {
@@ -497,23 +514,14 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
     if (Crc32(bytes.constData(), checked) != qFromLittleEndian<quint32>(bytes.constData() + checked))
         return damaged(u"the checksum does not match"_qs);
 
-    Reader in(bytes.constData() + HeaderSize, qsizetype(payloadSize));
-    JournalReadResult result;
-    RecoveryState &state = result.state;
-    const quint32 count = in.u32();
-    // Each record takes at least two bytes, so a wild count fails before it allocates.
-    if (qsizetype(count) > qsizetype(payloadSize) / 2)
-        return damaged(u"the record count does not fit the journal"_qs);
-    state.keys.reserve(count);
-    state.texts.reserve(count);
-    for (quint32 i = 0; i < count && !in.failed(); ++i) {
-        state.keys.append(in.string());
-        state.texts.append(in.string());
-    }
-    in.fields(state);
-    if (in.failed() || !in.atEnd())
-        return damaged(u"its contents do not fit together"_qs);
-
+    // The log's entries, checked before anything is made of them.
+    struct Entry
+    {
+        quint8 kind;
+        const char *body;
+        qsizetype size;
+    };
+    std::vector<Entry> log;
     qsizetype at = checked + TrailerSize;
     while (at < bytes.size()) {
         const char *entry = bytes.constData() + at;
@@ -530,9 +538,63 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
         const qsizetype framed = EntryHeaderSize + qsizetype(bodySize);
         if (Crc32(entry, framed) != qFromLittleEndian<quint32>(entry + framed))
             return damaged(u"a change in its log fails its checksum"_qs);
-        if (!applyEntry(kind, entry + EntryHeaderSize, bodySize, state))
-            return damaged(u"a change in its log does not fit the records"_qs);
+        log.push_back({kind, entry + EntryHeaderSize, qsizetype(bodySize)});
         at += framed + TrailerSize;
+    }
+
+    Reader in(bytes.constData() + HeaderSize, qsizetype(payloadSize));
+    JournalReadResult result;
+    RecoveryState &state = result.state;
+    const quint32 count = in.u32();
+    // Each record takes at least two bytes, so a wild count fails before it allocates.
+    if (qsizetype(count) > qsizetype(payloadSize) / 2)
+        return damaged(u"the record count does not fit the journal"_qs);
+    const auto notFitting = [] { return damaged(u"a change in its log does not fit the records"_qs); };
+
+    // A log of stored texts alone (the usual one) leaves every row where it
+    // is: only the last text set at a row is made, the others are checked.
+    const bool textsOnly = std::all_of(log.begin(), log.end(), [](const Entry &entry) {
+        return entry.kind == EntrySetText || entry.kind == EntryFields;
+    });
+    std::vector<qsizetype> lastSet;
+    if (textsOnly) {
+        lastSet.assign(count, -1);
+        for (qsizetype i = 0; i < qsizetype(log.size()); ++i) {
+            if (log[i].kind != EntrySetText)
+                continue;
+            const quint32 row = log[i].size >= 4 ? qFromLittleEndian<quint32>(log[i].body) : count;
+            if (row >= count)
+                return notFitting();
+            lastSet[row] = i;
+        }
+    }
+    state.keys.reserve(count);
+    state.texts.reserve(count);
+    for (quint32 i = 0; i < count && !in.failed(); ++i) {
+        state.keys.append(in.string());
+        if (textsOnly && lastSet[i] >= 0) {
+            in.skipString();
+            state.texts.append(QString());
+        } else {
+            state.texts.append(in.string());
+        }
+    }
+    in.fields(state);
+    if (in.failed() || !in.atEnd())
+        return damaged(u"its contents do not fit together"_qs);
+
+    for (qsizetype i = 0; i < qsizetype(log.size()); ++i) {
+        const Entry &entry = log[i];
+        if (textsOnly && entry.kind == EntrySetText && lastSet[qFromLittleEndian<quint32>(entry.body)] != i) {
+            Reader replaced(entry.body, entry.size);
+            replaced.u32();
+            replaced.skipString();
+            if (replaced.failed() || !replaced.atEnd())
+                return notFitting();
+            continue;
+        }
+        if (!applyEntry(entry.kind, entry.body, entry.size, state))
+            return notFitting();
     }
     return result;
 }

@@ -484,6 +484,9 @@ void tst_RecoveryJournal::logWritesOnlyTheChange()
         QVERIFY(!log.write(log.update(store, fields), path).whole);
     }
     QVERIFY2(fileSize(path) - snapshot < 1000, qPrintable(QString::number(fileSize(path) - snapshot)));
+    // A row set again: the last text counts.
+    store.setItemAt(2500, u"Farewell."_qs);
+    QVERIFY(!log.write(log.update(store, fields), path).whole);
     // Nothing changed, nothing written.
     const qint64 before = fileSize(path);
     QVERIFY(log.write(log.update(store, fields), path).ok());
