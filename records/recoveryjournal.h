@@ -89,6 +89,7 @@ inline constexpr qint64 MaxJournalBytes = qint64(192) * 1024 * 1024;
 // keeping a journal. It keeps the last snapshot and takes a new reference only
 // to keys and texts that changed since, so a snapshot after typing one text
 // is a walk over the store without writing to it.
+// One change of the records between two snapshots, as the journal's log keeps it.
 struct RecordChange
 {
     enum class Kind : quint8 { SetText = 1, Insert = 2, Remove = 3 };
