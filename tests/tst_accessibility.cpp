@@ -3,6 +3,7 @@
 
 #include "guitest.h"
 
+#include "document/speechdocument.h"
 #include "windows/classic/listbox.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
@@ -322,7 +323,7 @@ void tst_Accessibility::selectedRowTakesTheFocus()
         }
     } else {
         clickRow(keys, 1);
-        editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(1), u"Hi"_qs);
+        Forms::document()->storeText(editor->mMyDictionary().Keys().value(1), u"Hi"_qs);
         QCoreApplication::processEvents();
         focusEvents.clear();
         key(keys, Qt::Key_E, Qt::ControlModifier);
@@ -364,7 +365,7 @@ void tst_Accessibility::toolWindowsSayWhatTheyAre()
 
     frmSelect *editor = editorWithRows(3);
     QVERIFY(editor);
-    editor->mMyDictionary().SetItem(editor->mMyDictionary().Keys().value(0), u"Hello\\nthere"_qs);
+    Forms::document()->storeText(editor->mMyDictionary().Keys().value(0), u"Hello\\nthere"_qs);
     clickRow(editor->lstKeys(), 0);
     editor->findChild<QAction *>(action)->trigger();
     auto *tool = editor->findChild<QWidget *>(window);
