@@ -6,7 +6,8 @@
 // "bench_records open-memory FILE" instead reads FILE as the editor's Open
 // does, into a store, and "bench_records check-memory FILE" checks it as
 // --check does; each prints its peak memory, which run_bench.py holds
-// against the file's size.
+// against the file's size. "bench_records journal-bytes" prints the bytes
+// the recovery journal writes for typing and for one stored text.
 
 #include "benchsupport.h"
 #include "document/recordstablefilter.h"
@@ -414,6 +415,118 @@ void journalWrite(benchmark::State &state)
     }
 }
 
+// A journal kept as a log: the snapshot of filledStore() followed by 10,000
+// stored texts, written 100 at a time as the keeper would write them.
+constexpr int LoggedChanges = 10000;
+
+records::RecoveryState journalFields()
+{
+    records::RecoveryState fields;
+    fields.addnode = records::AddnodeFields{{u"BOB"_qs, u"GOOD"_qs, {}}, 1, false, u"a"_qs, u"32767"_qs};
+    fields.editor = records::EditorFields{{u"BOB"_qs, u"GOOD"_qs, {}}, u"A"_qs, u"Well met."_qs};
+    return fields;
+}
+
+void writeLoggedJournal(const QString &path, records::SpeechDictionary &store)
+{
+    records::JournalLog log;
+    const records::RecoveryState fields = journalFields();
+    log.write(log.update(store, fields), path);
+    for (int change = 0; change < LoggedChanges;) {
+        for (int i = 0; i < 100; ++i, ++change)
+            store.setItemAt((change * 7919) % store.Count(), u"stored %1"_qs.arg(change));
+        if (log.write(log.update(store, fields), path).whole)
+            std::fprintf(stderr, "bench_records: the log of changes was compacted\n");
+    }
+}
+
+// Recovery from that log against reading a snapshot of the same state.
+void journalReadLog(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"log.journal"_qs);
+    writeLoggedJournal(path, store);
+    for (auto _ : state) {
+        const records::JournalReadResult read = records::ReadJournal(path);
+        if (!read.ok() || read.state.keys.size() != store.Count()) {
+            state.SkipWithError("the log was not read back");
+            break;
+        }
+    }
+}
+
+void journalReadSnapshot(benchmark::State &state)
+{
+    records::SpeechDictionary store = filledStore();
+    const QTemporaryDir dir;
+    writeLoggedJournal(dir.filePath(u"log.journal"_qs), store);
+    records::RecoveryState snapshot = journalFields();
+    snapshot.keys = store.Keys();
+    snapshot.texts = store.Items();
+    const QString path = dir.filePath(u"snapshot.journal"_qs);
+    records::WriteJournal(snapshot, path);
+    for (auto _ : state) {
+        const records::JournalReadResult read = records::ReadJournal(path);
+        if (!read.ok()) {
+            state.SkipWithError("the snapshot was not read back");
+            break;
+        }
+    }
+}
+
+// Bytes this process has handed to write() so far.
+qint64 bytesWritten()
+{
+    QFile io(u"/proc/self/io"_qs);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// What the journal writes for 20 characters typed under Value, each one a
+// write of its own (the keeper writes at most every 300 ms), and for one
+// stored text, against one full write of the same journal.
+int journalBytes()
+{
+    const records::SpeechDictionary filled = filledStore();
+    records::SpeechDictionary store = filled;
+    records::RecoveryState fields = journalFields();
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    records::JournalLog log;
+    log.write(log.update(store, fields), path);
+
+    qint64 start = bytesWritten();
+    for (const QChar typed : u"The road is closed.!"_qs) {
+        fields.editor->value += typed;
+        log.write(log.update(store, fields), path);
+    }
+    const qint64 typing = bytesWritten() - start;
+
+    start = bytesWritten();
+    store.setItemAt(store.Count() / 2, typedText);
+    log.write(log.update(store, fields), path);
+    const qint64 stored = bytesWritten() - start;
+
+    start = bytesWritten();
+    records::RecoveryState whole = fields;
+    whole.keys = store.Keys();
+    whole.texts = store.Items();
+    records::WriteJournal(whole, dir.filePath(u"whole.journal"_qs));
+    const qint64 full = bytesWritten() - start;
+    if (records::ReadJournal(path).state != whole)
+        return 1;
+    std::printf("{\"figure\":\"journal-bytes\",\"records\":%d,\"typing\":%lld,\"stored\":%lld,\"full\":%lld}\n",
+                store.Count(), static_cast<long long>(typing), static_cast<long long>(stored),
+                static_cast<long long>(full));
+    return 0;
+}
+
 // The records read, then put in a store as Open puts them; the read copies go.
 int openMemory(const char *path)
 {
@@ -556,6 +669,8 @@ BENCHMARK(hunspellSameWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(journalSnapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalSnapshotFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(journalWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(journalReadLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(journalReadSnapshot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -563,6 +678,8 @@ int main(int argc, char **argv)
         return openMemory(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "check-memory") == 0)
         return checkMemory(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "journal-bytes") == 0)
+        return journalBytes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

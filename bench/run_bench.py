@@ -73,6 +73,7 @@ def records_figures(build, env, quick):
         # Absolute limits: the snapshot holds up the windows; 1 ms against a 1 ms baseline.
         ("journal snapshot, UI thread", medians["journalSnapshot"], 1.0, 1.0),
         ("  (first snapshot of a run)", medians["journalSnapshotFull"], 1.0, 1.0),
+        ("journal recovery, 10,000 changes", medians["journalReadLog"], medians["journalReadSnapshot"], 1.5),
     ]
 
 
@@ -165,6 +166,13 @@ def reading_memory_figures(build, env, quick):
     return rows
 
 
+def journal_bytes(build, env):
+    """Bytes the recovery journal writes, against one full write of it: (title, ours, full, limit)."""
+    result = last_json_line(run([os.path.join(build, "bench", "bench_records"), "journal-bytes"], env))
+    return [("journal, 20 characters typed", result["typing"], result["full"], 100 * 1000),
+            ("journal, one text stored", result["stored"], result["full"], 4 * 1000)]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
@@ -188,6 +196,7 @@ def main():
     rows += startup_figures(build, env, args.quick)
     ours_mb, bare_mb = memory_figure(build, env, args.quick)
     reading_rows = reading_memory_figures(build, env, args.quick)
+    journal_rows = journal_bytes(build, env)
 
     print(f"\n{records} records, Qt platform {platform}; medians of one run\n")
     header = f"{'figure':<30} {'ours':>12} {'baseline':>12} {'ratio':>9} {'target':>10}  result"
@@ -226,6 +235,15 @@ def main():
                       "target_ratio": target, "met": met})
         print(f"{title:<30} {ours:>9.1f} MB {file_mb:>9.1f} MB {ratio:>8.2f}x "
               f"{'<= ' + str(target) + 'x':>10}  {'met' if met else 'MISSED'}")
+        if not met:
+            missed.append(title)
+
+    for title, ours, full, limit in journal_rows:
+        met = ours <= limit
+        table.append({"figure": title, "ours_bytes": ours, "full_write_bytes": full,
+                      "target_bytes": limit, "met": met})
+        print(f"{title:<30} {ours / 1000:>9.1f} KB {full / 1000:>9.1f} KB {ours / full:>8.4f}x "
+              f"{'<= ' + str(limit // 1000) + ' KB':>10}  {'met' if met else 'MISSED'}")
         if not met:
             missed.append(title)
 

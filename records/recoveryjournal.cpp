@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,7 +118,9 @@ public:
     void string(const QString &text)
     {
         const qsizetype length = text.size();
-        const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+        // constData(), not utf16(): that one copies a string of static data
+        // to end it with a null, changing a string the window thread shares.
+        const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
         char *header = m_at;
         const quint64 field = quint64(length) << 1;
         m_at += lengthBytes(field);
@@ -146,6 +149,26 @@ public:
         string(labels.name);
         string(labels.encounter);
         string(labels.boss);
+    }
+
+    // All but the records: the windows' fields, the value box, the character.
+    void fields(const RecoveryState &state)
+    {
+        u8(state.addnode ? 1 : 0);
+        if (state.addnode) {
+            profile(state.addnode->profile);
+            u32(quint32(state.addnode->situation));
+            u8(state.addnode->windowed ? 1 : 0);
+            string(state.addnode->prefix);
+            string(state.addnode->count);
+        }
+        u8(state.editor ? 1 : 0);
+        if (state.editor) {
+            profile(state.editor->profile);
+            string(state.editor->prefix);
+            string(state.editor->value);
+        }
+        u8(state.characterNamed ? 1 : 0);
     }
 
     char *begin() { return m_bytes.data(); }
@@ -185,23 +208,10 @@ public:
     }
     QString string()
     {
-        quint64 field = 0;
-        for (int shift = 0;; shift += 7) {
-            const quint8 byte = u8();
-            if (m_failed || shift > 35) {
-                m_failed = true;
-                return {};
-            }
-            field |= quint64(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        const bool narrow = field & 1;
-        const quint64 length = field >> 1;
-        if (length > quint64(narrow ? m_left : m_left / 2)) {
-            m_failed = true;
+        bool narrow = false;
+        quint64 length = 0;
+        if (!stringHeader(narrow, length))
             return {};
-        }
         if (narrow) {
             const QString text = QString::fromLatin1(m_data, qsizetype(length));
             take(qsizetype(length));
@@ -217,6 +227,14 @@ public:
         take(qsizetype(length) * 2);
         return text;
     }
+    // Passes over a string without making it: a text the log replaces.
+    void skipString()
+    {
+        bool narrow = false;
+        quint64 length = 0;
+        if (stringHeader(narrow, length))
+            take(qsizetype(narrow ? length : length * 2));
+    }
     ProfileLabels profile()
     {
         ProfileLabels labels;
@@ -225,8 +243,53 @@ public:
         labels.boss = string();
         return labels;
     }
+    void fields(RecoveryState &state)
+    {
+        state.addnode.reset();
+        state.editor.reset();
+        if (u8()) {
+            AddnodeFields fields;
+            fields.profile = profile();
+            fields.situation = int(qint32(u32()));
+            fields.windowed = u8() != 0;
+            fields.prefix = string();
+            fields.count = string();
+            state.addnode = fields;
+        }
+        if (u8()) {
+            EditorFields fields;
+            fields.profile = profile();
+            fields.prefix = string();
+            fields.value = string();
+            state.editor = fields;
+        }
+        state.characterNamed = u8() != 0;
+    }
+    qsizetype left() const { return m_left; }
 
 private:
+    bool stringHeader(bool &narrow, quint64 &length)
+    {
+        quint64 field = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 byte = u8();
+            if (m_failed || shift > 35) {
+                m_failed = true;
+                return false;
+            }
+            field |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        narrow = field & 1;
+        length = field >> 1;
+        if (length > quint64(narrow ? m_left : m_left / 2)) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+
     bool take(qsizetype size)
     {
         if (m_failed || size > m_left) {
@@ -243,13 +306,17 @@ private:
     bool m_failed = false;
 };
 
+qsizetype stringsCapacity(const QStringList &strings)
+{
+    qsizetype size = 0;
+    for (const QString &text : strings)
+        size += 5 + text.size() * 2;
+    return size;
+}
+
 qsizetype payloadCapacity(const RecoveryState &state)
 {
-    qsizetype size = 64;
-    for (const QString &key : state.keys)
-        size += 5 + key.size() * 2;
-    for (const QString &text : state.texts)
-        size += 5 + text.size() * 2;
+    qsizetype size = 64 + stringsCapacity(state.keys) + stringsCapacity(state.texts);
     const auto profile = [](const ProfileLabels &labels) {
         return 15 + 2 * (labels.name.size() + labels.encounter.size() + labels.boss.size());
     };
@@ -270,6 +337,66 @@ JournalReadResult damaged(const QString &problem)
     return result;
 }
 
+constexpr quint8 EntrySetText = quint8(RecordChange::Kind::SetText);
+constexpr quint8 EntryInsert = quint8(RecordChange::Kind::Insert);
+constexpr quint8 EntryRemove = quint8(RecordChange::Kind::Remove);
+constexpr quint8 EntryFields = 4;
+constexpr qsizetype EntryHeaderSize = 1 + 4;
+
+// Applies one checked log entry; false when it does not fit the state.
+bool applyEntry(quint8 kind, const char *body, qsizetype size, RecoveryState &state)
+{
+    Reader in(body, size);
+    const qsizetype count = state.keys.size();
+    switch (kind) {
+    case EntrySetText: {
+        const quint32 row = in.u32();
+        QString text = in.string();
+        if (in.failed() || row >= count)
+            return false;
+        state.texts[row] = std::move(text);
+        break;
+    }
+    case EntryInsert: {
+        const quint32 row = in.u32();
+        const quint32 rows = in.u32();
+        // Each row takes at least two bytes, so a wild count fails before it allocates.
+        if (in.failed() || row > count || qsizetype(rows) > in.left() / 2)
+            return false;
+        QStringList keys;
+        QStringList texts;
+        keys.reserve(rows);
+        texts.reserve(rows);
+        for (quint32 i = 0; i < rows && !in.failed(); ++i) {
+            keys.append(in.string());
+            texts.append(in.string());
+        }
+        if (in.failed())
+            return false;
+        state.keys.insert(row, rows, QString());
+        state.texts.insert(row, rows, QString());
+        for (quint32 i = 0; i < rows; ++i) {
+            state.keys[row + i] = std::move(keys[i]);
+            state.texts[row + i] = std::move(texts[i]);
+        }
+        break;
+    }
+    case EntryRemove: {
+        const quint32 row = in.u32();
+        const quint32 rows = in.u32();
+        if (in.failed() || row > count || rows > count - row)
+            return false;
+        state.keys.remove(row, rows);
+        state.texts.remove(row, rows);
+        break;
+    }
+    default:
+        in.fields(state);
+        break;
+    }
+    return !in.failed() && in.atEnd();
+}
+
 } // namespace
 
 bool RecoveryState::holdsWork() const
@@ -277,15 +404,51 @@ bool RecoveryState::holdsWork() const
     return !keys.isEmpty() || (editor && !editor->value.isEmpty());
 }
 
-void RecordSnapshot::take(const SpeechDictionary &store, RecoveryState &state)
+void RecordSnapshot::take(const SpeechDictionary &store, RecoveryState &state, std::vector<RecordChange> *changes)
 {
     // A string still shared with the snapshot cannot have changed in place,
     // so the same characters at the same place are the same text.
-    const auto refresh = [](QString &kept, const QString &now) {
-        if (kept.constData() != now.constData() || kept.size() != now.size())
+    const auto same = [](const QString &kept, const QString &now) {
+        return kept.constData() == now.constData() && kept.size() == now.size();
+    };
+    const auto refresh = [&same](QString &kept, const QString &now) {
+        if (!same(kept, now))
             kept = now;
     };
     const int count = store.Count();
+    if (changes) {
+        // The rows that kept their keys at the start and at the end; whatever
+        // lies between them was removed and inserted (one record in the
+        // usual case: a removal, its undo, a batch added at the end).
+        const int before = int(m_keys.size());
+        const int common = std::min(before, count);
+        int head = 0;
+        while (head < common && same(m_keys[head], store.keyAt(head)))
+            ++head;
+        int tail = 0;
+        while (tail < common - head && same(m_keys[before - 1 - tail], store.keyAt(count - 1 - tail)))
+            ++tail;
+        const auto textAt = [&](int oldRow, int row) {
+            if (!same(m_texts[oldRow], store.itemAt(row)))
+                changes->push_back({RecordChange::Kind::SetText, row, 0, {}, {store.itemAt(row)}});
+        };
+        for (int row = 0; row < head; ++row)
+            textAt(row, row);
+        if (before - tail > head)
+            changes->push_back({RecordChange::Kind::Remove, head, before - tail - head, {}, {}});
+        if (count - tail > head) {
+            RecordChange inserted{RecordChange::Kind::Insert, head, 0, {}, {}};
+            inserted.keys.reserve(count - tail - head);
+            inserted.texts.reserve(count - tail - head);
+            for (int row = head; row < count - tail; ++row) {
+                inserted.keys.append(store.keyAt(row));
+                inserted.texts.append(store.itemAt(row));
+            }
+            changes->push_back(std::move(inserted));
+        }
+        for (int row = count - tail; row < count; ++row)
+            textAt(row - count + before, row);
+    }
     m_keys.resize(count);
     m_texts.resize(count);
     QString *key = m_keys.data();
@@ -322,21 +485,7 @@ QByteArray EncodeJournal(const RecoveryState &state)
         out.string(state.keys[i]);
         out.string(state.texts[i]);
     }
-    out.u8(state.addnode ? 1 : 0);
-    if (state.addnode) {
-        out.profile(state.addnode->profile);
-        out.u32(quint32(state.addnode->situation));
-        out.u8(state.addnode->windowed ? 1 : 0);
-        out.string(state.addnode->prefix);
-        out.string(state.addnode->count);
-    }
-    out.u8(state.editor ? 1 : 0);
-    if (state.editor) {
-        out.profile(state.editor->profile);
-        out.string(state.editor->prefix);
-        out.string(state.editor->value);
-    }
-    out.u8(state.characterNamed ? 1 : 0);
+    out.fields(state);
 
     qToLittleEndian(quint64(out.size() - HeaderSize), out.begin() + sizeof Magic + 4);
     out.u32(Crc32(out.begin(), out.size()));
@@ -356,12 +505,42 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
     }
     if (version == 0)
         return damaged(u"unknown format 0"_qs);
+    // Format 1 is a snapshot alone; from format 2 a log may follow it.
     const quint64 payloadSize = qFromLittleEndian<quint64>(bytes.constData() + sizeof Magic + 4);
-    if (payloadSize != quint64(bytes.size() - HeaderSize - TrailerSize))
+    const quint64 room = quint64(bytes.size() - HeaderSize - TrailerSize);
+    if (version == 1 ? payloadSize != room : payloadSize > room)
         return damaged(u"cut short or lengthened"_qs);
-    const qsizetype checked = bytes.size() - TrailerSize;
+    const qsizetype checked = HeaderSize + qsizetype(payloadSize);
     if (Crc32(bytes.constData(), checked) != qFromLittleEndian<quint32>(bytes.constData() + checked))
         return damaged(u"the checksum does not match"_qs);
+
+    // The log's entries, checked before anything is made of them.
+    struct Entry
+    {
+        quint8 kind;
+        const char *body;
+        qsizetype size;
+    };
+    std::vector<Entry> log;
+    qsizetype at = checked + TrailerSize;
+    while (at < bytes.size()) {
+        const char *entry = bytes.constData() + at;
+        const qsizetype left = bytes.size() - at;
+        const quint8 kind = quint8(entry[0]);
+        if (kind < EntrySetText || kind > EntryFields)
+            return damaged(u"a change in its log is not one the program writes"_qs);
+        // A write that was cut off: what came before it is the last state written whole.
+        if (left < EntryHeaderSize)
+            break;
+        const quint32 bodySize = qFromLittleEndian<quint32>(entry + 1);
+        if (quint64(bodySize) + EntryHeaderSize + TrailerSize > quint64(left))
+            break;
+        const qsizetype framed = EntryHeaderSize + qsizetype(bodySize);
+        if (Crc32(entry, framed) != qFromLittleEndian<quint32>(entry + framed))
+            return damaged(u"a change in its log fails its checksum"_qs);
+        log.push_back({kind, entry + EntryHeaderSize, qsizetype(bodySize)});
+        at += framed + TrailerSize;
+    }
 
     Reader in(bytes.constData() + HeaderSize, qsizetype(payloadSize));
     JournalReadResult result;
@@ -370,31 +549,53 @@ JournalReadResult DecodeJournal(const QByteArray &bytes)
     // Each record takes at least two bytes, so a wild count fails before it allocates.
     if (qsizetype(count) > qsizetype(payloadSize) / 2)
         return damaged(u"the record count does not fit the journal"_qs);
+    const auto notFitting = [] { return damaged(u"a change in its log does not fit the records"_qs); };
+
+    // A log of stored texts alone (the usual one) leaves every row where it
+    // is: only the last text set at a row is made, the others are checked.
+    const bool textsOnly = std::all_of(log.begin(), log.end(), [](const Entry &entry) {
+        return entry.kind == EntrySetText || entry.kind == EntryFields;
+    });
+    std::vector<qsizetype> lastSet;
+    if (textsOnly) {
+        lastSet.assign(count, -1);
+        for (qsizetype i = 0; i < qsizetype(log.size()); ++i) {
+            if (log[i].kind != EntrySetText)
+                continue;
+            const quint32 row = log[i].size >= 4 ? qFromLittleEndian<quint32>(log[i].body) : count;
+            if (row >= count)
+                return notFitting();
+            lastSet[row] = i;
+        }
+    }
     state.keys.reserve(count);
     state.texts.reserve(count);
     for (quint32 i = 0; i < count && !in.failed(); ++i) {
         state.keys.append(in.string());
-        state.texts.append(in.string());
+        if (textsOnly && lastSet[i] >= 0) {
+            in.skipString();
+            state.texts.append(QString());
+        } else {
+            state.texts.append(in.string());
+        }
     }
-    if (in.u8()) {
-        AddnodeFields fields;
-        fields.profile = in.profile();
-        fields.situation = int(qint32(in.u32()));
-        fields.windowed = in.u8() != 0;
-        fields.prefix = in.string();
-        fields.count = in.string();
-        state.addnode = fields;
-    }
-    if (in.u8()) {
-        EditorFields fields;
-        fields.profile = in.profile();
-        fields.prefix = in.string();
-        fields.value = in.string();
-        state.editor = fields;
-    }
-    state.characterNamed = in.u8() != 0;
+    in.fields(state);
     if (in.failed() || !in.atEnd())
         return damaged(u"its contents do not fit together"_qs);
+
+    for (qsizetype i = 0; i < qsizetype(log.size()); ++i) {
+        const Entry &entry = log[i];
+        if (textsOnly && entry.kind == EntrySetText && lastSet[qFromLittleEndian<quint32>(entry.body)] != i) {
+            Reader replaced(entry.body, entry.size);
+            replaced.u32();
+            replaced.skipString();
+            if (replaced.failed() || !replaced.atEnd())
+                return notFitting();
+            continue;
+        }
+        if (!applyEntry(entry.kind, entry.body, entry.size, state))
+            return notFitting();
+    }
     return result;
 }
 
@@ -454,8 +655,146 @@ JournalReadResult ReadJournal(const QString &path)
 JournalWriteResult WriteJournal(const RecoveryState &state, const QString &path)
 {
     if (const std::optional<QString> failure = WriteWholeFile(path, EncodeJournal(state)))
-        return {false, *failure};
-    return {};
+        return {false, *failure, true};
+    return {true, {}, true};
+}
+
+namespace {
+
+// One entry, framed: its kind, its body's size, the body and the checksum.
+void appendEntry(QByteArray &log, quint8 kind, qsizetype capacity, const std::function<void(Writer &)> &body)
+{
+    Writer out(EntryHeaderSize + capacity + TrailerSize);
+    out.u8(kind);
+    out.u32(0);
+    body(out);
+    qToLittleEndian(quint32(out.size() - EntryHeaderSize), out.begin() + 1);
+    out.u32(Crc32(out.begin(), out.size()));
+    log += out.take();
+}
+
+// The update's entries, and what they add to the cost of reading the journal
+// back: their bytes, and the rows an insertion or removal moves.
+QByteArray encodeEntries(const JournalUpdate &update, qint64 &cost)
+{
+    QByteArray log;
+    const qsizetype rows = update.state.keys.size();
+    for (const RecordChange &change : update.changes) {
+        switch (change.kind) {
+        case RecordChange::Kind::SetText:
+            appendEntry(log, EntrySetText, 4 + stringsCapacity(change.texts), [&change](Writer &out) {
+                out.u32(quint32(change.row));
+                out.string(change.texts.value(0));
+            });
+            break;
+        case RecordChange::Kind::Insert:
+            appendEntry(log, EntryInsert, 8 + stringsCapacity(change.keys) + stringsCapacity(change.texts),
+                        [&change](Writer &out) {
+                            out.u32(quint32(change.row));
+                            out.u32(quint32(change.keys.size()));
+                            for (qsizetype i = 0; i < change.keys.size(); ++i) {
+                                out.string(change.keys[i]);
+                                out.string(change.texts.value(i));
+                            }
+                        });
+            cost += 4 * (rows - change.row);
+            break;
+        case RecordChange::Kind::Remove:
+            appendEntry(log, EntryRemove, 8, [&change](Writer &out) {
+                out.u32(quint32(change.row));
+                out.u32(quint32(change.count));
+            });
+            cost += 4 * (rows - change.row);
+            break;
+        }
+    }
+    if (update.fieldsChanged) {
+        RecoveryState fields = update.state;
+        fields.keys.clear();
+        fields.texts.clear();
+        appendEntry(log, EntryFields, payloadCapacity(fields), [&update](Writer &out) { out.fields(update.state); });
+    }
+    cost += log.size();
+    return log;
+}
+
+// Appends `entries` to the journal at `path`, which must still be the file of
+// `size` bytes that the last write left; durable when it returns true. A
+// failed append is cut off again, so that nothing half written stays ahead
+// of a later entry.
+bool appendToJournal(const QString &path, qint64 size, const QByteArray &entries)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != size)
+        return false;
+    qsizetype done = 0;
+    while (done < entries.size()) {
+        const ssize_t written = ::write(fd, entries.constData() + done, std::size_t(entries.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    if (done == entries.size() && ::fdatasync(fd) == 0)
+        return true;
+    [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(size));
+    return false;
+}
+
+bool sameFields(const RecoveryState &a, const RecoveryState &b)
+{
+    return a.addnode == b.addnode && a.editor == b.editor && a.characterNamed == b.characterNamed;
+}
+
+} // namespace
+
+JournalUpdate JournalLog::update(const SpeechDictionary &store, RecoveryState fields)
+{
+    JournalUpdate update;
+    update.state = std::move(fields);
+    update.whole = !m_onDisk;
+    m_records.take(store, update.state, update.whole ? nullptr : &update.changes);
+    update.fieldsChanged = !m_fields || !sameFields(*m_fields, update.state);
+    if (update.fieldsChanged) {
+        m_fields = RecoveryState{{}, {}, update.state.addnode, update.state.editor, update.state.characterNamed};
+    }
+    return update;
+}
+
+JournalWriteResult JournalLog::write(const JournalUpdate &update, const QString &path)
+{
+    if (m_onDisk && !update.whole) {
+        qint64 cost = 0;
+        const QByteArray entries = encodeEntries(update, cost);
+        if (entries.isEmpty())
+            return {};
+        if (m_logCost + cost <= std::max(m_snapshotSize / 2, MinLogBound)
+            && appendToJournal(path, m_fileSize, entries)) {
+            m_fileSize += entries.size();
+            m_logCost += cost;
+            return {};
+        }
+    }
+    const QByteArray bytes = EncodeJournal(update.state);
+    if (const std::optional<QString> failure = WriteWholeFile(path, bytes)) {
+        forget();
+        return {false, *failure, true};
+    }
+    m_onDisk = true;
+    m_fileSize = m_snapshotSize = bytes.size();
+    m_logCost = 0;
+    return {true, {}, true};
+}
+
+void JournalLog::forget()
+{
+    m_onDisk = false;
+    m_fields.reset();
 }
 
 } // namespace records

@@ -4,6 +4,7 @@
 #include "records/recoveryjournal.h"
 
 #include <QRandomGenerator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -63,6 +64,19 @@ QByteArray withFreshChecksum(QByteArray bytes)
     return bytes;
 }
 
+// The journal as the keeper writes it: the store's records and `fields`.
+RecoveryState stateOf(const records::SpeechDictionary &store, RecoveryState fields)
+{
+    fields.keys = store.Keys();
+    fields.texts = store.Items();
+    return fields;
+}
+
+qint64 fileSize(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
 } // namespace
 
 class tst_RecoveryJournal : public QObject
@@ -85,6 +99,9 @@ private slots:
     void writeReplacesWholeFile();
     void writeFailsWithReason_data();
     void writeFailsWithReason();
+    void logFollowsEveryChange();
+    void logWritesOnlyTheChange();
+    void tornLastEntryIsDropped();
 };
 
 void tst_RecoveryJournal::roundTrip_data()
@@ -371,6 +388,162 @@ void tst_RecoveryJournal::readsOnlyRegularFilesOfBoundedSize()
     QCOMPARE(huge.problem, u"it is larger than 192 MiB, more than a journal holds"_qs);
     QCOMPARE(records::ReadJournal(valid).state, fullState());
     QCOMPARE(records::ReadJournal(link).state, fullState());
+}
+
+// Random changes of every kind the store makes, each followed by a write of
+// the log: the journal read back is the state after every step, whether the
+// write appended or compacted, and a journal compacted from it reads the same.
+void tst_RecoveryJournal::logFollowsEveryChange()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    records::SpeechDictionary store;
+    RecoveryState fields = fullState();
+    fields.keys.clear();
+    fields.texts.clear();
+    records::JournalLog log;
+    int appended = 0;
+    int compacted = 0;
+    int next = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int changes = 1 + random.bounded(3);
+        for (int i = 0; i < changes; ++i) {
+            const int count = store.Count();
+            const int row = count > 0 ? random.bounded(count) : 0;
+            switch (random.bounded(7)) {
+            case 0:
+            case 1:
+                if (count > 0)
+                    store.setItemAt(row, randomText(random, 40));
+                break;
+            case 2:
+                store.insertAt(row, u"K%1"_qs.arg(next++), randomText(random, 20));
+                break;
+            case 3:
+                if (count > 0)
+                    store.Remove(store.keyAt(row));
+                break;
+            case 4:
+                for (int added = random.bounded(1, 30); added > 0; --added)
+                    store.Add(u"K%1"_qs.arg(next++), u"EMPTY"_qs);
+                break;
+            case 5:
+                fields.editor->value += randomText(random, 3);
+                fields.characterNamed = random.bounded(2);
+                break;
+            default:
+                if (random.bounded(20) == 0)
+                    store.RemoveAll();
+                else if (count > 1)
+                    store.setItemAt(count - 1, store.itemAt(0));
+            }
+        }
+        const records::JournalWriteResult result = log.write(log.update(store, fields), path);
+        QVERIFY2(result.ok(), qPrintable(result.reason));
+        ++(result.whole ? compacted : appended);
+        const records::JournalReadResult read = records::ReadJournal(path);
+        if (read.status != Status::Read || !(read.state == stateOf(store, fields)))
+            QFAIL(qPrintable(u"seed %1, step %2: %3"_qs.arg(seed).arg(step).arg(read.problem)));
+        if (step % 50 == 0) {
+            const QString whole = dir.filePath(u"whole.journal"_qs);
+            QVERIFY(records::WriteJournal(read.state, whole).ok());
+            QCOMPARE(records::ReadJournal(whole).state, read.state);
+        }
+    }
+    // Both ways of writing were taken.
+    QVERIFY2(appended > 100 && compacted > 1, qPrintable(u"%1 appended, %2 compacted"_qs.arg(appended).arg(compacted)));
+}
+
+// A text stored and a few characters typed into a large store add a few
+// hundred bytes, not another snapshot. The texts are of static data, as a
+// batch leaves them: encoding one once copied it in the shared snapshot, so
+// that every record looked changed at the next write.
+void tst_RecoveryJournal::logWritesOnlyTheChange()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    records::SpeechDictionary store;
+    for (int i = 0; i < 5000; ++i)
+        store.Add(u"A%1_BOB_GREET__GOOD_F"_qs.arg(i), u"EMPTY"_qs);
+    RecoveryState fields = fullState();
+    records::JournalLog log;
+    QVERIFY(log.write(log.update(store, fields), path).whole);
+    const qint64 snapshot = fileSize(path);
+
+    store.setItemAt(2500, u"Well met, traveller."_qs);
+    const records::JournalUpdate update = log.update(store, fields);
+    QCOMPARE(update.changes.size(), 1u);
+    const records::JournalWriteResult result = log.write(update, path);
+    QVERIFY2(result.ok(), qPrintable(result.reason));
+    QVERIFY(!result.whole);
+    QVERIFY2(fileSize(path) - snapshot < 100, qPrintable(QString::number(fileSize(path) - snapshot)));
+    for (const QChar typed : u"typed"_qs) {
+        fields.editor->value += typed;
+        QVERIFY(!log.write(log.update(store, fields), path).whole);
+    }
+    QVERIFY2(fileSize(path) - snapshot < 1000, qPrintable(QString::number(fileSize(path) - snapshot)));
+    // A row set again: the last text counts.
+    store.setItemAt(2500, u"Farewell."_qs);
+    QVERIFY(!log.write(log.update(store, fields), path).whole);
+    // Nothing changed, nothing written.
+    const qint64 before = fileSize(path);
+    QVERIFY(log.write(log.update(store, fields), path).ok());
+    QCOMPARE(fileSize(path), before);
+    QCOMPARE(records::ReadJournal(path).state, stateOf(store, fields));
+
+    // A journal that went is written whole again once it is forgotten.
+    QVERIFY(QFile::remove(path));
+    log.forget();
+    QVERIFY(log.write(log.update(store, fields), path).whole);
+    QCOMPARE(records::ReadJournal(path).state, stateOf(store, fields));
+}
+
+// An append cut off at any byte leaves the state before it; a changed byte
+// in the log is damage, as in the snapshot.
+void tst_RecoveryJournal::tornLastEntryIsDropped()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"run.journal"_qs);
+    records::SpeechDictionary store;
+    for (int i = 0; i < 20; ++i)
+        store.Add(u"K%1"_qs.arg(i), u"EMPTY"_qs);
+    RecoveryState fields = fullState();
+    records::JournalLog log;
+    QVERIFY(log.write(log.update(store, fields), path).ok());
+    store.setItemAt(3, u"first"_qs);
+    QVERIFY(!log.write(log.update(store, fields), path).whole);
+    const RecoveryState before = stateOf(store, fields);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    file.close();
+
+    store.Remove(u"K7"_qs);
+    store.insertAt(2, u"new"_qs, u"text"_qs);
+    fields.editor->value = u"more"_qs;
+    QVERIFY(!log.write(log.update(store, fields), path).whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    QCOMPARE(records::DecodeJournal(whole).state, stateOf(store, fields));
+
+    for (qsizetype cut = kept.size(); cut < whole.size(); ++cut) {
+        const records::JournalReadResult read = records::DecodeJournal(whole.left(cut));
+        // Cut between two entries, the state of those written whole.
+        if (read.status != Status::Read)
+            QFAIL(qPrintable(u"cut at %1: %2"_qs.arg(cut).arg(read.problem)));
+        if (cut == kept.size())
+            QCOMPARE(read.state, before);
+    }
+    for (qsizetype at = kept.size(); at < whole.size(); ++at) {
+        QByteArray altered = whole;
+        altered[at] = char(altered[at] ^ 0x01);
+        const records::JournalReadResult read = records::DecodeJournal(altered);
+        if (read.status == Status::Read && read.state == stateOf(store, fields))
+            QFAIL(qPrintable(u"byte %1 changed unnoticed"_qs.arg(at)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_RecoveryJournal)

@@ -313,14 +313,12 @@ RecoveryKeeper::Fingerprint RecoveryKeeper::fingerprint() const
     return print;
 }
 
-records::RecoveryState RecoveryKeeper::captureState()
+records::JournalUpdate RecoveryKeeper::takeUpdate()
 {
-    records::RecoveryState state = captureSmallState();
-    if (Forms::editorExists()) {
-        m_snapshot.take(Forms::document()->records(), state);
-        state.editor->value = Forms::editor()->valueText();
-    }
-    return state;
+    records::RecoveryState fields = captureSmallState();
+    if (fields.editor)
+        fields.editor->value = Forms::editor()->valueText();
+    return m_log.update(Forms::document()->records(), std::move(fields));
 }
 
 void RecoveryKeeper::checkNow()
@@ -342,8 +340,10 @@ void RecoveryKeeper::checkNow()
         return;
     }
     // Removed from outside (by another copy that took it for abandoned): written again.
-    if (m_haveJournal && !m_writing && !QFileInfo::exists(m_path))
+    if (m_haveJournal && !m_writing && !QFileInfo::exists(m_path)) {
         m_written.reset();
+        m_log.forget();
+    }
     const Fingerprint now = fingerprint();
     if (m_haveJournal && m_written && *m_written == now) {
         touchJournal();
@@ -358,8 +358,8 @@ void RecoveryKeeper::checkNow()
     m_haveJournal = true;
     m_written = now;
     m_touched.start();
-    m_writer.start([this, state = captureState(), path = m_path] {
-        const records::JournalWriteResult result = records::WriteJournal(state, path);
+    m_writer.start([this, update = takeUpdate(), path = m_path] {
+        const records::JournalWriteResult result = m_log.write(update, path);
         QMetaObject::invokeMethod(this, [this, result] { writeFinished(result); }, Qt::QueuedConnection);
     });
 }
@@ -383,6 +383,7 @@ bool RecoveryKeeper::keepLock()
     m_locked = m_lock->tryLock(0);
     m_haveJournal = false;
     m_written.reset();
+    m_log.forget();
     if (!m_locked)
         m_lockProblem = u"its lock file %1 cannot be made"_qs.arg(QDir::toNativeSeparators(lockPathOf(m_path)));
     return m_locked;
@@ -500,6 +501,7 @@ void RecoveryKeeper::removeJournal()
     QFile::remove(m_path);
     m_haveJournal = false;
     m_written.reset();
+    m_log.forget();
 }
 
 bool RecoveryKeeper::flush()
@@ -515,7 +517,7 @@ bool RecoveryKeeper::flush()
     if (!m_locked || !keepLock())
         return false;
     const Fingerprint now = fingerprint();
-    const records::JournalWriteResult result = records::WriteJournal(captureState(), m_path);
+    const records::JournalWriteResult result = m_log.write(takeUpdate(), m_path);
     m_haveJournal = true;
     m_touched.start();
     if (result.ok()) {

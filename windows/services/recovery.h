@@ -60,9 +60,6 @@ public:
     // The program ended normally: this run's journal goes.
     void finish();
 
-    // The state of the windows and the store as the journal keeps it.
-    records::RecoveryState captureState();
-
 signals:
     // A journal write ended (for tests: on the user-interface thread).
     void journalWritten(bool ok);
@@ -84,6 +81,7 @@ private:
     void changed();
     bool worthKeeping() const;
     Fingerprint fingerprint() const;
+    records::JournalUpdate takeUpdate();
     void removeJournal();
     bool keepLock();
     void touchJournal();
@@ -104,7 +102,9 @@ private:
     QString m_lockProblem;
     QTimer m_soon;
     bool m_started = false;
-    records::RecordSnapshot m_snapshot;
+    // The journal on disk: what changed is taken here and appended by m_writer,
+    // so that a change costs its own size however large the store.
+    records::JournalLog m_log;
     QThreadPool m_writer;
     bool m_writing = false;
     bool m_checkAfterWrite = false;
