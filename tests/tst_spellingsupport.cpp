@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTreeWidget>
 #include <QtTest>
 
 using namespace GuiTest;
@@ -231,10 +230,10 @@ void tst_SpellingSupport::checkRecordsNamesTheWords()
     editor->findChild<QAction *>(u"checkRecords"_qs)->trigger();
     auto *check = editor->findChild<frmCheck *>();
     QVERIFY(check);
-    QTRY_COMPARE(check->problems()->topLevelItemCount(), 1);
-    const QTreeWidgetItem *row = check->problems()->topLevelItem(0);
-    QCOMPARE(row->text(1), u"A0_ZQX_GREET__GOOD_F"_qs);
-    QVERIFY(row->text(2).contains(u"wrold"_qs));
+    const QAbstractItemModel *problems = check->problems()->model();
+    QTRY_COMPARE(problems->rowCount(), 1);
+    QCOMPARE(problems->index(0, 1).data().toString(), u"A0_ZQX_GREET__GOOD_F"_qs);
+    QVERIFY(problems->index(0, 2).data().toString().contains(u"wrold"_qs));
 }
 
 QTEST_MAIN(tst_SpellingSupport)
