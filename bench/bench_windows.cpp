@@ -37,11 +37,11 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
+#include "windows/services/uiservices.h"
 #include "windows/tools/frmcheck.h"
 #include "windows/tools/frmrecordstable.h"
 #include "windows/tools/frmreplace.h"
 #include "windows/tools/frmstatistics.h"
-#include "windows/services/uiservices.h"
 
 #include <QAction>
 #include <QApplication>

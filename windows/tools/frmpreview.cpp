@@ -1,13 +1,13 @@
 #include "windows/tools/frmpreview.h"
 
-#include "windows/classic/accessibility.h"
-#include "windows/classic/listbox.h"
 #include "document/speechdocument.h"
 #include "records/speechcheck.h"
+#include "records/spelling.h"
+#include "windows/classic/accessibility.h"
+#include "windows/classic/listbox.h"
 #include "windows/forms/frmselect.h"
 #include "windows/tools/previewlimits.h"
 #include "windows/tools/spellingsupport.h"
-#include "records/spelling.h"
 
 #include <QApplication>
 #include <QFontDatabase>
