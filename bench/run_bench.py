@@ -7,10 +7,10 @@ Usage: run_bench.py --build-dir DIR [--records N] [--quick] [--json FILE]
 """
 
 import argparse
+import atexit
 import json
 import os
 import shutil
-import tempfile
 import statistics
 import subprocess
 import sys
@@ -186,6 +186,14 @@ def main():
         or (200 if args.quick else MAX_RECORDS)
     env = dict(os.environ)
     env["CINDRAL_BENCH_RECORDS"] = str(records)
+    # The windows keep settings, recent files and journals: a home of the run's own,
+    # so that a benchmark never touches the user's.
+    home = tempfile.mkdtemp(prefix="cindral-bench-home-")
+    atexit.register(shutil.rmtree, home, True)
+    env["HOME"] = home
+    for name, folder in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache")):
+        env[name] = os.path.join(home, folder)
     if not env.get("QT_QPA_PLATFORM"):
         env["QT_QPA_PLATFORM"] = "xcb" if env.get("DISPLAY") else "offscreen"
     platform = env["QT_QPA_PLATFORM"]
