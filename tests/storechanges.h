@@ -5,6 +5,7 @@
 
 #include "records/nodekeys.h"
 #include "records/speechdictionary.h"
+#include "records/textmeasure.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -116,3 +117,24 @@ private:
 
     QRandomGenerator m_random;
 };
+
+// Tells `live` (a LiveSpeechStats or a LiveStoreCheck) of `change`, as its owner would.
+template<typename Live>
+void tellLive(Live &live, const records::SpeechDictionary &store, const records::BoxLimits &limits,
+              const StoreChange &change)
+{
+    switch (change.kind) {
+    case StoreChange::Reset:
+        live.reset(store, limits);
+        break;
+    case StoreChange::TextChanged:
+        live.textChanged(store, change.first);
+        break;
+    case StoreChange::Inserted:
+        live.inserted(store, change.first, change.last);
+        break;
+    case StoreChange::Removed:
+        live.removed(change.first, change.last);
+        break;
+    }
+}

@@ -248,20 +248,7 @@ void TestSpeechCheck::liveFollowsStore()
         StoreChange told;
         changer.change(store, [&](const StoreChange &change) {
             told = change;
-            switch (change.kind) {
-            case StoreChange::Reset:
-                live.reset(store, limits);
-                break;
-            case StoreChange::TextChanged:
-                live.textChanged(store, change.first);
-                break;
-            case StoreChange::Inserted:
-                live.inserted(store, change.first, change.last);
-                break;
-            case StoreChange::Removed:
-                live.removed(change.first, change.last);
-                break;
-            }
+            tellLive(live, store, limits, change);
         });
         const QString where = u"step %1: %2"_qs.arg(step).arg(told.what);
         const std::vector<CheckProblem> checked = CheckStore(store, limits);
