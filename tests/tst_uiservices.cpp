@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -52,6 +53,8 @@ private slots:
     void nativeFileDialogs();
     void askTextReturnsTheTypedLine_data();
     void askTextReturnsTheTypedLine();
+    void closedBoxGivesTheKeyboardBack_data();
+    void closedBoxGivesTheKeyboardBack();
     void openUrlHandsTheAddressOver();
     void installedServiceReplacesQtsUntilReset();
 };
@@ -333,6 +336,60 @@ void tst_UiServices::askTextReturnsTheTypedLine()
     QCOMPARE(text.has_value(), accept);
     if (accept)
         QCOMPARE(*text, QStringLiteral("wyrm"));
+}
+
+void tst_UiServices::closedBoxGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("message") << QStringLiteral("message");
+    QTest::newRow("question") << QStringLiteral("question");
+    QTest::newRow("choice") << QStringLiteral("choice");
+    QTest::newRow("save dialog") << QStringLiteral("save");
+    QTest::newRow("open dialog") << QStringLiteral("open");
+    QTest::newRow("text") << QStringLiteral("text");
+}
+
+// When a box closes, the window manager may hand the activation to any window
+// of the program, a tool window beside the editor as well: the window and the
+// control the box was opened from get the keyboard back.
+void tst_UiServices::closedBoxGivesTheKeyboardBack()
+{
+    QFETCH(QString, box);
+
+    QWidget tool;
+    tool.setWindowTitle(QStringLiteral("Check Records"));
+    tool.show();
+    QWidget editor;
+    new QLineEdit(&editor);
+    auto *value = new QLineEdit(&editor);
+    value->move(0, 40);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    value->setFocus();
+    QCOMPARE(QApplication::focusWidget(), value);
+
+    ModalAnswerer<QDialog> answerer([&](QDialog *modal) {
+        tool.activateWindow();
+        modal->reject();
+    });
+    if (box == u"message")
+        UserMessage(QStringLiteral("Name may not be blank!"));
+    else if (box == u"question")
+        uiServices().askYesNoCancel(&editor, QStringLiteral("Save?"));
+    else if (box == u"choice")
+        uiServices().askChoice(&editor, QStringLiteral("Changed"), QStringLiteral("Keep"),
+                               QStringLiteral("Replace"), QStringLiteral("Cancel"));
+    else if (box == u"save")
+        uiServices().saveFileName(&editor, QStringLiteral("Text File Name"), QString(), QString());
+    else if (box == u"open")
+        uiServices().openFileName(&editor, QStringLiteral("Open Speech File"), QString(), QString());
+    else
+        uiServices().askText(&editor, QStringLiteral("Find:"), QString());
+
+    QVERIFY(answerer.answered);
+    QTRY_COMPARE(QApplication::activeWindow(), &editor);
+    QCOMPARE(QApplication::focusWidget(), value);
 }
 
 void tst_UiServices::openUrlHandsTheAddressOver()

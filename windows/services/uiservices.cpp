@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 UiServices::~UiServices() = default;
@@ -55,9 +56,33 @@ bool useNativeFileDialogs(QStringView platformName)
 
 namespace {
 
+// Gives the keyboard back, when a box closes, to the window and the control it
+// was opened from. Left to itself, the window manager may hand the activation
+// to any window of the program, a tool window beside the editor as well.
+class KeyboardReturn final
+{
+    Q_DISABLE_COPY_MOVE(KeyboardReturn)
+
+public:
+    KeyboardReturn() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
+    ~KeyboardReturn()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        if (m_focus && m_focus->window() == m_window && m_focus->isVisible())
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+        m_window->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
 std::optional<QString> runFileDialog(QWidget *parent, const QString &title, const QString &initialPath,
                                      const QString &filter, QFileDialog::AcceptMode mode)
 {
+    const KeyboardReturn keyboardReturn;
     QFileDialog dialog(parent, title);
     // Without a native one on offer, QFileDialog shows Qt's own anyway.
     if (!useNativeFileDialogs(QGuiApplication::platformName()))
@@ -82,6 +107,7 @@ class QtUiServices final : public UiServices
 public:
     void message(QWidget *parent, const QString &text) override
     {
+        const KeyboardReturn keyboardReturn;
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text, QMessageBox::Ok,
                         parent);
         box.exec();
@@ -89,6 +115,7 @@ public:
 
     Answer askYesNoCancel(QWidget *parent, const QString &text) override
     {
+        const KeyboardReturn keyboardReturn;
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -104,6 +131,7 @@ public:
 
     Answer askYesNo(QWidget *parent, const QString &text) override
     {
+        const KeyboardReturn keyboardReturn;
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text,
                         QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -112,6 +140,7 @@ public:
     Answer askChoice(QWidget *parent, const QString &text, const QString &yesText,
                      const QString &noText, const QString &cancelText) override
     {
+        const KeyboardReturn keyboardReturn;
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text, QMessageBox::NoButton,
                         parent);
         QPushButton *yes = box.addButton(yesText, QMessageBox::AcceptRole);
@@ -130,6 +159,7 @@ public:
     Answer askGoOnOrStay(QWidget *parent, const QString &text, const QString &goOnText,
                          const QString &stayText) override
     {
+        const KeyboardReturn keyboardReturn;
         QMessageBox box(QMessageBox::NoIcon, ApplicationTitle.toString(), text, QMessageBox::NoButton,
                         parent);
         QPushButton *goOn = box.addButton(goOnText, QMessageBox::DestructiveRole);
@@ -157,6 +187,7 @@ public:
     std::optional<QString> askText(QWidget *parent, const QString &label,
                                    const QString &initialText) override
     {
+        const KeyboardReturn keyboardReturn;
         bool accepted = false;
         const QString text = QInputDialog::getText(parent, ApplicationTitle.toString(), label,
                                                    QLineEdit::Normal, initialText, &accepted);
@@ -165,6 +196,7 @@ public:
 
     std::optional<std::vector<int>> reviewImport(QWidget *parent, const ImportReview &review) override
     {
+        const KeyboardReturn keyboardReturn;
         dlgImportReview dialog(review, parent);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
