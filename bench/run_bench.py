@@ -125,8 +125,10 @@ def startup_figures(build, env, quick):
     # a bare window that shows one label.
     shutil.rmtree(os.path.dirname(speech), ignore_errors=True)
     return [("start-up to first paint", statistics.median(samples["ours"]), label, 1.2),
-            # Started with a file, as from a launcher: the editor with its records readable.
-            ("start with a file to editor", statistics.median(samples["open"]), label, None),
+            # Started with a file, as from a launcher: the editor with its records
+            # readable, held to 0.3 s; beside it the same against the bare window.
+            ("start with a file (0.3 s)", statistics.median(samples["open"]), 300.0, 1.0),
+            ("  (same, vs bare window + label)", statistics.median(samples["open"]), label, None),
             # Not a target: how much of a start any text at all costs against the bare window.
             ("  (bare window + one label)", label, bare, None)]
 
