@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 class FakeUiServices final : public UiServices
 {
@@ -273,5 +274,23 @@ inline void addBatch(const QString &prefix, const QString &count, int situation 
     addnode->txtNumAdd()->setText(count);
     click(addnode->cmdAddit());
 }
+
+// What every window test starts from and leaves behind: boxes and dialogs
+// answered by FakeUiServices, and no window left open.
+class WindowsTest
+{
+protected:
+    void openWindows() { m_ui = std::make_unique<FakeUiServices>(); }
+
+    // Takes every form down; a window that stays fails the test.
+    void closeWindows()
+    {
+        Forms::reset();
+        m_ui.reset();
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    std::unique_ptr<FakeUiServices> m_ui;
+};
 
 } // namespace GuiTest

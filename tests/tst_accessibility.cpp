@@ -52,7 +52,7 @@ char *toString(const FocusEvent &event)
 
 } // namespace
 
-class tst_Accessibility final : public QObject
+class tst_Accessibility final : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -78,20 +78,16 @@ private slots:
 private:
     static QWidget *form(const QString &name);
     static frmSelect *editorWithRows(int rows);
-    FakeUiServices *m_ui = nullptr;
 };
 
 void tst_Accessibility::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
 }
 
 void tst_Accessibility::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 QWidget *tst_Accessibility::form(const QString &name)

@@ -27,7 +27,7 @@
 
 using namespace GuiTest;
 
-class tst_Editor : public QObject
+class tst_Editor : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -87,22 +87,18 @@ private:
     static int selected(ListBox *list);
     QByteArray saveAndRead();
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_tempDir;
 };
 
 void tst_Editor::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_tempDir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_Editor::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 QStringList tst_Editor::keyRows() const

@@ -35,7 +35,7 @@
 
 using namespace GuiTest;
 
-class tst_EditorExtras : public QObject
+class tst_EditorExtras : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -76,7 +76,6 @@ private:
     // Each review row as "key|text now|text in the file|refusal".
     static QStringList reviewRows(const ImportReview &review);
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -93,17 +92,14 @@ void tst_EditorExtras::init()
     // The check's counts here are of the other problems: no dictionary, whatever is installed.
     Spelling::saveSettings(QString(), QString());
     Spelling::applySettings();
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_EditorExtras::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
+    closeWindows();
     QSettings().clear();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 frmSelect *tst_EditorExtras::editorWith(const QList<std::pair<QString, QString>> &records)

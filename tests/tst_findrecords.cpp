@@ -18,7 +18,7 @@
 
 using namespace GuiTest;
 
-class tst_FindRecords : public QObject
+class tst_FindRecords : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -41,22 +41,18 @@ private:
     frmSelect *openFixture();
     static int selected(const ListBox *list);
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_FindRecords::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_FindRecords::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 // Rows: 0 greet bob, 1 EMPTY, 2 quest mentioning bob, 3 EMPTY, 4 other.

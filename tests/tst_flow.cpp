@@ -26,7 +26,7 @@
 
 using namespace GuiTest;
 
-class tst_Flow : public QObject
+class tst_Flow : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -64,20 +64,16 @@ private:
     void doneWithName(const QString &name);
     int visibleWorkingWindows() const;
 
-    FakeUiServices *m_ui = nullptr;
 };
 
 void tst_Flow::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
 }
 
 void tst_Flow::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 void tst_Flow::startProgram()

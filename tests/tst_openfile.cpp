@@ -22,7 +22,7 @@
 
 using namespace GuiTest;
 
-class tst_OpenFile : public QObject
+class tst_OpenFile : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -48,22 +48,18 @@ private:
     // Drags `data` over `target` and drops it there; true when the drop was taken.
     static bool drop(QWidget *target, QMimeData *data);
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_OpenFile::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_OpenFile::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 QString tst_OpenFile::speechFile(const QByteArray &bytes)

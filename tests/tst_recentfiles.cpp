@@ -17,7 +17,7 @@
 
 using namespace GuiTest;
 
-class tst_RecentFiles : public QObject
+class tst_RecentFiles : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -41,7 +41,6 @@ private:
     static QStringList itemPaths(QMenu *menu);
     static QMenu *openedRecentMenu();
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -52,18 +51,15 @@ void tst_RecentFiles::initTestCase()
 
 void tst_RecentFiles::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
     RecentFiles::clear();
 }
 
 void tst_RecentFiles::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
+    closeWindows();
     RecentFiles::clear();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 QString tst_RecentFiles::file(const QString &name, bool create)

@@ -48,7 +48,7 @@ QPlainTextEdit *cellEditor(frmRecordsTable *window)
 
 } // namespace
 
-class tst_RecordsTableWindow : public QObject
+class tst_RecordsTableWindow : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -70,7 +70,6 @@ private:
     frmRecordsTable *openTable();
     void clickCell(frmRecordsTable *window, int row, int column);
 
-    FakeUiServices *m_ui = nullptr;
 };
 
 void tst_RecordsTableWindow::initTestCase()
@@ -83,15 +82,12 @@ void tst_RecordsTableWindow::initTestCase()
 void tst_RecordsTableWindow::init()
 {
     QSettings().clear();
-    m_ui = new FakeUiServices;
+    openWindows();
 }
 
 void tst_RecordsTableWindow::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 frmRecordsTable *tst_RecordsTableWindow::openTable()

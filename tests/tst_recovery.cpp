@@ -181,7 +181,7 @@ int childMain(int argc, char **argv)
 
 } // namespace
 
-class tst_Recovery : public QObject
+class tst_Recovery : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -231,21 +231,18 @@ private:
         return records::WriteJournal(state, path).ok() && leaveCrashedLock(path) ? path : QString();
     }
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_Recovery::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_Recovery::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
+    closeWindows();
 }
 
 void tst_Recovery::journalHoldsWindowsAndStore()

@@ -30,7 +30,7 @@ const QStringList fixtureTexts{u"Hail, Bob of the road."_qs, u"Bobby's road/nend
 
 } // namespace
 
-class tst_Replace : public QObject
+class tst_Replace : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -55,20 +55,16 @@ private:
         return dialog->findChild<T *>(QString::fromLatin1(name));
     }
 
-    FakeUiServices *m_ui = nullptr;
 };
 
 void tst_Replace::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
 }
 
 void tst_Replace::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 frmSelect *tst_Replace::openFixture()

@@ -18,7 +18,7 @@
 
 using namespace GuiTest;
 
-class tst_SaveAgain : public QObject
+class tst_SaveAgain : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -40,22 +40,18 @@ private:
     QByteArray read(const QString &path) const;
     void saveAgain();
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_SaveAgain::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_SaveAgain::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 QString tst_SaveAgain::openAndChange(const QByteArray &bytes)

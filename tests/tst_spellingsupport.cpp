@@ -27,7 +27,7 @@
 
 using namespace GuiTest;
 
-class tst_SpellingSupport : public QObject
+class tst_SpellingSupport : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -51,7 +51,6 @@ private:
     static QAction *entry(QMenu *menu, const QString &caption);
     QString wordListText() const;
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_wordList;
 };
@@ -70,7 +69,7 @@ void tst_SpellingSupport::initTestCase()
 void tst_SpellingSupport::init()
 {
     QSettings().clear();
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
     m_wordList = m_dir->filePath(u"words.txt"_qs);
     QVERIFY(writeFile(m_wordList, "Bob\n"));
@@ -80,12 +79,9 @@ void tst_SpellingSupport::init()
 
 void tst_SpellingSupport::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
+    closeWindows();
     QSettings().clear();
     Spelling::applySettings();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 frmSelect *tst_SpellingSupport::editorWith(const QList<std::pair<QString, QString>> &records)

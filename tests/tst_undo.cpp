@@ -65,7 +65,7 @@ char *toString(const EditorState &state)
 }
 } // namespace QTest
 
-class tst_Undo : public QObject
+class tst_Undo : public QObject, private WindowsTest
 {
     Q_OBJECT
 
@@ -103,22 +103,18 @@ private:
     QString savePath() const { return m_dir->filePath(u"speech.txt"_qs); }
     QPushButton *button(const char *name) const;
 
-    FakeUiServices *m_ui = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_Undo::init()
 {
-    m_ui = new FakeUiServices;
+    openWindows();
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
 void tst_Undo::cleanup()
 {
-    Forms::reset();
-    delete m_ui;
-    m_ui = nullptr;
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    closeWindows();
 }
 
 void tst_Undo::storeText(int row, const QString &text)
