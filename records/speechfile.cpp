@@ -5,6 +5,12 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace records {
 
 namespace {
@@ -23,12 +29,39 @@ void appendRecordLine(QString &out, const QString &key, const QString &text)
 // Windows-1252 and Latin-1 agree everywhere but at 0x80-0x9F, so text without
 // those code points and without anything above 0xFF is copied byte for byte.
 // False when the codec has to do it. Sets `marked` when the text holds `first`
-// or `second`.
+// or `second`. Keys and texts are short: eight characters at a time, the last
+// eight again where the length is no multiple of eight, so that no character
+// is looked at one by one.
 bool copyLatin1(QStringView text, char *&out, bool &marked, char16_t first, char16_t second)
 {
     const char16_t *in = text.utf16();
     const qsizetype size = text.size();
     char *to = out;
+    out = to + size;
+#ifdef __SSE2__
+    if (size >= 8) {
+        const __m128i firstWanted = _mm_set1_epi16(short(first));
+        const __m128i secondWanted = _mm_set1_epi16(short(second));
+        const __m128i controlMask = _mm_set1_epi16(short(0xFFE0));
+        const __m128i controls = _mm_set1_epi16(0x80);
+        __m128i outside = _mm_setzero_si128();
+        __m128i seen = _mm_setzero_si128();
+        const auto copyEight = [&](qsizetype at) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+            outside = _mm_or_si128(outside, _mm_srli_epi16(chars, 8));
+            outside = _mm_or_si128(outside, _mm_cmpeq_epi16(_mm_and_si128(chars, controlMask), controls));
+            seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi16(chars, firstWanted),
+                                                   _mm_cmpeq_epi16(chars, secondWanted)));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(to + at), _mm_packus_epi16(chars, chars));
+        };
+        for (qsizetype i = 0; i + 8 <= size; i += 8)
+            copyEight(i);
+        if (size % 8 != 0)
+            copyEight(size - 8);
+        marked = marked || _mm_movemask_epi8(seen) != 0;
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     char16_t outside = 0;
     char16_t seen = 0;
     for (qsizetype i = 0; i < size; ++i) {
@@ -37,15 +70,20 @@ bool copyLatin1(QStringView text, char *&out, bool &marked, char16_t first, char
         seen |= char16_t(u == first) | char16_t(u == second);
         to[i] = char(u);
     }
-    out = to + size;
     marked = marked || seen != 0;
     return outside == 0;
 }
 
-bool copyLatin1(QStringView text, char *&out)
+// The opener and the closer as the file holds them.
+constexpr char OpenerBytes[] = " = { ";
+constexpr char CloserBytes[] = "}\r\n";
+static_assert(sizeof(OpenerBytes) - 1 == Opener.size() && sizeof(CloserBytes) - 1 == Closer.size());
+
+template<std::size_t N>
+void copyBytes(const char (&bytes)[N], char *&out)
 {
-    bool unused = false;
-    return copyLatin1(text, out, unused, 0, 0);
+    std::memcpy(out, bytes, N - 1);
+    out += N - 1;
 }
 
 // The encoder only says that something failed, not where: encode record by
@@ -143,8 +181,10 @@ EncodeResult EncodeSpeechFile(const SpeechDictionary &store)
         // line feed in its text: only those records get the closer look. The
         // marks are gathered in the copy's own pass, many characters at a time.
         bool marked = position == 0;
-        copied = copyLatin1(key, out, marked, u'\n', u'{') && copyLatin1(Opener, out)
-                && copyLatin1(text, out, marked, u'\n', u'\n') && copyLatin1(Closer, out);
+        copied = copyLatin1(key, out, marked, u'\n', u'{');
+        copyBytes(OpenerBytes, out);
+        copied = copied && copyLatin1(text, out, marked, u'\n', u'\n');
+        copyBytes(CloserBytes, out);
         if (copied && marked)
             checkRecord(position);
     }

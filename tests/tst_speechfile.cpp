@@ -126,6 +126,18 @@ void TestSpeechFile::encodesRecordLine_data()
     QTest::newRow("typed line break") << "K" << "one\r\ntwo" << QByteArray("K = { one\r\ntwo}\r\n");
     QTest::newRow("line-break marker") << "K" << "one\\ntwo" << QByteArray("K = { one\\ntwo}\r\n");
     QTest::newRow("blanks kept") << "K" << "  x  " << QByteArray("K = {   x  }\r\n");
+    // Longer keys and texts go eight characters at a time: the marks at the
+    // start, in the middle and in the last few characters of each.
+    QTest::newRow("long, marks at both ends") << u"\u00c4A0_BOB_GREET__GOOD_F\u00c4"_s
+                                               << u"\u20acWell met, traveller\u2026"_s
+                                               << QByteArray("\xc4" "A0_BOB_GREET__GOOD_F\xc4 = { \x80Well met, traveller\x85}\r\n");
+    QTest::newRow("long, mark past the last eight") << u"A0_BOB_GREET__GOOD_F"_s
+                                                     << u"Twelve apples: 5\u20ac"_s
+                                                     << QByteArray("A0_BOB_GREET__GOOD_F = { Twelve apples: 5\x80}\r\n");
+    QTest::newRow("exactly eight, sixteen") << u"A0_BOB_F"_s << u"0123456789abcde\u00ff"_s
+                                             << QByteArray("A0_BOB_F = { 0123456789abcde\xff}\r\n");
+    QTest::newRow("long typed line break") << u"A0_BOB_GREET"_s << u"The road north\r\nis closed."_s
+                                            << QByteArray("A0_BOB_GREET = { The road north\r\nis closed.}\r\n");
 }
 
 void TestSpeechFile::encodesRecordLine()
@@ -233,6 +245,12 @@ void TestSpeechFile::refusesUnrepresentableCharacters_data()
     QTest::newRow("last record only")
             << QStringList{"A0", "a", "A1", "b", "A2", u"x \u0100"_s} << "A2";
     QTest::newRow("empty key") << QStringList{"A0", "a", "", u"\u2260"_s} << "";
+    QTest::newRow("long text, one character past the last eight")
+            << QStringList{"A0_BOB_GREET__GOOD_F", "Well met, traveller.", "A1_BOB_GREET__GOOD_F",
+                           u"Well met, traveller\u0100"_s}
+            << "A1_BOB_GREET__GOOD_F";
+    QTest::newRow("long key, character in the first eight")
+            << QStringList{u"A\u0151_BOB_GREET__GOOD_F"_s, "fine"} << u"A\u0151_BOB_GREET__GOOD_F"_s;
 }
 
 void TestSpeechFile::refusesUnrepresentableCharacters()
@@ -317,6 +335,12 @@ void TestSpeechFile::refusesMisreadRecords_data()
     QTest::newRow("record-like line after brace")
             << QStringList{"A0", "ok}", "A1", "a}\r\nB = { b"} << "A1" << recordInText;
     QTest::newRow("after empty lines and LF") << QStringList{"A0", "a}\n\n\r\nx = { y"} << "A0" << recordInText;
+    QTest::newRow("long key, line break past the last eight")
+            << QStringList{"A0_BOB_GREET__GOOD_F", "t", "A1_BOB_GREET__GOOD\nF", "t"}
+            << "A1_BOB_GREET__GOOD\nF" << lineBreakInKey;
+    QTest::newRow("long text, line break past the last eight")
+            << QStringList{"A0", "fine", "A1_BOB_GREET__GOOD_F", "Well met, traveller, go}\n = { "}
+            << "A1_BOB_GREET__GOOD_F" << recordInText;
     // The first bytes of the file would read as a byte-order mark; further down they are plain letters.
     QTest::newRow("first key like a UTF-8 mark")
             << QStringList{u"\u00ef\u00bb\u00bfA"_s, "t", u"\u00ff\u00feB"_s, "u"} << u"\u00ef\u00bb\u00bfA"_s
