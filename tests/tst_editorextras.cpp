@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSettings>
@@ -55,6 +56,7 @@ private slots:
     void checkListSelectsRecord();
     void limitsReachStatisticsAndCheck();
     void statisticsAndCheckFollowChanges();
+    void statisticsScreenShowsEveryChangedFigure();
     void exportThenImportChangesNothing_data();
     void exportThenImportChangesNothing();
     void importAsksAndAppliesInOneStep();
@@ -423,6 +425,30 @@ void tst_EditorExtras::statisticsAndCheckFollowChanges()
     action("undoAction")->trigger();
     QTRY_COMPARE(stats->table()->topLevelItem(0)->text(1), u"2"_qs);
     QTRY_COMPARE(check->problems()->model()->rowCount(), 1);
+}
+
+// After a store the statistics window redraws only what changed: what is on
+// the screen then is what a full drawing of the window shows.
+void tst_EditorExtras::statisticsScreenShowsEveryChangedFigure()
+{
+    frmSelect *editor = editorWith({{u"A0_BOB_GREET__BAD_F"_qs, u"EMPTY"_qs}, {u"A1_ANN_QUEST__BAD_F"_qs, u"EMPTY"_qs}});
+    action("showStatistics")->trigger();
+    auto *stats = editor->findChild<frmStatistics *>();
+    QVERIFY(QTest::qWaitForWindowExposed(stats));
+    const auto onScreen = [stats] {
+        return stats->screen()->grabWindow(stats->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAfresh = [stats] { return stats->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QTRY_COMPARE(onScreen(), drawnAfresh());
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+
+    clickRow(editor->lstKeys(), 1);
+    click(editor->txtValue());
+    type(editor->txtValue(), u"Well met, traveller"_qs);
+    click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
+    QTRY_COMPARE(stats->table()->topLevelItem(0)->text(4), u"3"_qs);
+    QTRY_COMPARE(onScreen(), drawnAfresh());
 }
 
 void tst_EditorExtras::exportThenImportChangesNothing_data()

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,6 +26,9 @@ QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &title)
 {
     auto *item = new QTreeWidgetItem(parent);
     item->setText(0, title);
+    // Set once: each setting is one more change that the view takes in.
+    for (int column = 1; column < Headings.size(); ++column)
+        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }
 
@@ -41,7 +46,6 @@ bool showCounts(QTreeWidgetItem *item, const records::SpeechCounts &counts, int 
             continue;
         resized |= shown.size() != figure.size();
         item->setText(column, figure);
-        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
     return resized;
 }
@@ -65,6 +69,46 @@ bool showGroups(QTreeWidgetItem *heading, const std::vector<records::SpeechStats
     return resized;
 }
 
+// A tree view draws each row it repaints across all its columns, though after
+// a store only a few figures changed: it remembers what its repaint covers,
+// and the cells outside it are left as they are instead of laying out their
+// text again.
+class FiguresTree final : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+
+    const QRegion &repainting() const { return m_repainting; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_repainting = event->region();
+        QTreeWidget::paintEvent(event);
+        m_repainting = QRegion();
+    }
+
+private:
+    QRegion m_repainting;
+};
+
+class RepaintedCellsDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit RepaintedCellsDelegate(FiguresTree *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRegion &repainting = m_tree->repainting();
+        if (!repainting.isEmpty() && !repainting.intersects(option.rect))
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    const FiguresTree *m_tree;
+};
+
 } // namespace
 
 frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(editor)
@@ -75,7 +119,9 @@ frmStatistics::frmStatistics(frmSelect *editor) : QWidget(editor, Qt::Window), m
     setAttribute(Qt::WA_ShowWithoutActivating);
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
-    m_table = new QTreeWidget(this);
+    auto *table = new FiguresTree(this);
+    table->setItemDelegate(new RepaintedCellsDelegate(table));
+    m_table = table;
     m_table->setAccessibleName(u"Statistics"_qs);
     m_table->setObjectName(u"lstStatistics"_qs);
     m_table->setHeaderLabels(Headings.first(Headings.size() - 1));
