@@ -15,6 +15,8 @@
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmsplash.h"
 #include "windows/forms/frmwho.h"
+#include "windows/services/importreview.h"
+#include "windows/tools/frmrecordstable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -118,6 +121,8 @@ private slots:
     void captionsFit();
     void helpLinesTakeOneRowEach_data();
     void helpLinesTakeOneRowEach();
+    void contentSizedWindowsFitTheScreen_data();
+    void contentSizedWindowsFitTheScreen();
     void framesCaptionOnTopBorder();
     void splashSharpAtScale();
     void iconInEverySize();
@@ -181,6 +186,36 @@ void tst_FormLook::captionsFit()
     }
     QApplication::setFont(desktop);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"\n"_qs)));
+}
+
+void tst_FormLook::contentSizedWindowsFitTheScreen_data()
+{
+    desktopFontData();
+}
+
+// The windows that size themselves by their columns and the desktop's font
+// stay within the screen, so that their buttons are in reach.
+void tst_FormLook::contentSizedWindowsFitTheScreen()
+{
+    QFETCH(int, points);
+    const QFont desktop = QApplication::font();
+    QFont themed(u"DejaVu Sans"_qs);
+    themed.setPointSize(points);
+    QApplication::setFont(themed);
+
+    ImportReview review;
+    review.summary = u"records.csv: 1 text will change"_qs;
+    review.rows = {{u"A0_BOB_BOSS_GREET__BAD_F"_qs, u"Hello there."_qs, u"Well met, traveller."_qs, {}}};
+    dlgImportReview importReview(review);
+    frmRecordsTable recordsTable(Forms::editor());
+    for (QWidget *window : std::initializer_list<QWidget *>{&importReview, &recordsTable}) {
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY2(window->width() <= available.width() && window->height() <= available.height(),
+                 qPrintable(u"%1 is %2x%3 on a screen of %4x%5"_qs.arg(window->windowTitle())
+                                    .arg(window->width()).arg(window->height())
+                                    .arg(available.width()).arg(available.height())));
+    }
+    QApplication::setFont(desktop);
 }
 
 void tst_FormLook::helpLinesTakeOneRowEach_data()

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QIcon>
+#include <QMargins>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -327,6 +328,14 @@ QPoint placeOnScreen(QSize outer, const QRect &available)
     };
     return {along(available.left(), available.width(), outer.width()),
             along(available.top(), available.height(), outer.height())};
+}
+
+void resizeWithinScreen(QWidget *window, QSize wanted)
+{
+    // Before the window manager frames the window its frame is not known:
+    // room for a title bar and borders of a usual size.
+    const QSize room = availableArea(window).size().shrunkBy(QMargins(0, 0, 16, 48));
+    window->resize(wanted.boundedTo(room));
 }
 
 void centreOnScreen(QWidget *window)

@@ -89,5 +89,8 @@ void centreOnScreen(QWidget *window);
 // panels): centred along each side where it fits, else at the area's top or left
 // edge, so that its title bar and menu are always on the screen.
 QPoint placeOnScreen(QSize outer, const QRect &available);
+// Gives a window sized by its content and font at most the room of its
+// screen's available area, so that its buttons stay in reach under a large font.
+void resizeWithinScreen(QWidget *window, QSize wanted);
 
 } // namespace Forms

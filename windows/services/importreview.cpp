@@ -1,5 +1,7 @@
 #include "windows/services/importreview.h"
 
+#include "windows/forms/forms.h"
+
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -90,8 +92,9 @@ dlgImportReview::dlgImportReview(const ImportReview &review, QWidget *parent) : 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemChanged, this, &dlgImportReview::showTicked);
     showTicked();
-    resize(header->length() + metrics.horizontalAdvance(u'x') * 20,
-           std::min(metrics.height() * 30, metrics.height() * (int(review.rows.size()) + 12)));
+    Forms::resizeWithinScreen(this, {header->length() + metrics.horizontalAdvance(u'x') * 20,
+                                     std::min(metrics.height() * 30,
+                                              metrics.height() * (int(review.rows.size()) + 12))});
 }
 
 std::vector<int> dlgImportReview::tickedRows() const

@@ -5,6 +5,7 @@
 #include "document/speechdocument.h"
 #include "records/nodekeys.h"
 #include "windows/classic/listbox.h"
+#include "windows/forms/forms.h"
 #include "windows/forms/frmselect.h"
 #include "windows/services/uiservices.h"
 #include "windows/tools/previewlimits.h"
@@ -310,7 +311,7 @@ frmRecordsTable::frmRecordsTable(frmSelect *editor) : QWidget(editor, Qt::Window
 
     const int width = header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2)
         + metrics.horizontalAdvance(u'x') * 30;
-    resize(std::max(width, sizeHint().width()), metrics.height() * 30);
+    Forms::resizeWithinScreen(this, {std::max(width, sizeHint().width()), metrics.height() * 30});
 }
 
 frmRecordsTable::~frmRecordsTable()
