@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -230,6 +231,12 @@ void tst_SpellingSupport::checkRecordsNamesTheWords()
     QTRY_COMPARE(problems->rowCount(), 1);
     QCOMPARE(problems->index(0, 1).data().toString(), u"A0_ZQX_GREET__GOOD_F"_qs);
     QVERIFY(problems->index(0, 2).data().toString().contains(u"wrold"_qs));
+
+    // The word added to the word list since: Check Again checks the spelling afresh.
+    QVERIFY(writeFile(m_wordList, "Bob\nwrold\n"));
+    Spelling::applySettings();
+    click(check->findChild<QPushButton *>(u"cmdCheckAgain"_qs));
+    QCOMPARE(problems->rowCount(), 0);
 }
 
 QTEST_MAIN(tst_SpellingSupport)

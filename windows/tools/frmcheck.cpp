@@ -189,9 +189,11 @@ frmCheck::frmCheck(frmSelect *editor) : QWidget(editor, Qt::Window), m_editor(ed
     resize(640, 360);
 }
 
+// Everything checked again: besides the limits, the spelling settings and the
+// word list may have changed since, and the check holds the problems it found.
 void frmCheck::refresh()
 {
-    followLimits();
+    resetRecords();
     changesDone();
 }
 

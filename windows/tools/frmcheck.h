@@ -24,7 +24,7 @@ class frmCheck final : public QWidget, private RecordsFollower
 public:
     explicit frmCheck(frmSelect *editor);
 
-    // Brings the list up to the preview's limits, as they are now.
+    // Checks everything again, with the preview's limits and the spelling as they are now.
     void refresh();
     QTableView *problems() const { return m_problems; }
 
