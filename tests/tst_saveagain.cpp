@@ -31,6 +31,7 @@ private slots:
     void fileChangedOnDiskAsks_data();
     void fileChangedOnDiskAsks();
     void newForgetsTheFile();
+    void undoneOpenIsNoLongerTheFile();
     void fileOpenInAnotherCopyAsks();
     void markOfAGoneCopyIsRemoved();
 
@@ -106,6 +107,23 @@ void tst_SaveAgain::writesTheOpenedFileWithoutAsking()
     QVERIFY(m_ui->questions.isEmpty());
     QCOMPARE(read(path), QByteArray("K = { changed}\r\n"));
     QVERIFY(!Forms::document()->hasUnsavedRecords());
+}
+
+// Undoing the Open brings back the records from before the file: Save Again
+// asks for a name instead of writing them over the file.
+void tst_SaveAgain::undoneOpenIsNoLongerTheFile()
+{
+    const QString path = openAndChange("K = { old}\r\n");
+    Forms::document()->undo();
+    Forms::document()->undo();
+    QCOMPARE(Forms::document()->records().Count(), 0);
+    const QString other = m_dir->filePath(u"other.txt"_qs);
+    m_ui->savePaths.enqueue(other);
+    saveAgain();
+    QCOMPARE(m_ui->dialogTitles, QStringList{u"Text File Name"_qs});
+    QCOMPARE(read(path), QByteArray("K = { old}\r\n"));
+    QCOMPARE(read(other), QByteArray());
+    QVERIFY(QFile::exists(other));
 }
 
 void tst_SaveAgain::fileChangedOnDiskAsks_data()

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace mdlKeyField {
@@ -36,6 +37,9 @@ struct CurrentFile
     QString path;
     std::optional<records::FileStamp> stamp;
     std::unique_ptr<OpenFileMark> mark;
+    // The undo step that read the file's records in: undone, the records are
+    // those from before the file was opened, and no longer the file's.
+    int openedAtStep = 0;
 };
 
 CurrentFile &currentFile()
@@ -54,8 +58,10 @@ bool samePath(const QString &a, const QString &b)
 void setCurrentFile(const QString &path, std::optional<records::FileStamp> stamp)
 {
     CurrentFile &file = currentFile();
-    if (!samePath(file.path, path) || !file.mark)
+    if (!samePath(file.path, path) || !file.mark) {
         file.mark = std::make_unique<OpenFileMark>(RecoveryKeeper::defaultFolder(), path);
+        file.openedAtStep = 0;
+    }
     file.path = path;
     file.stamp = stamp;
 }
@@ -140,8 +146,10 @@ bool SaveSpeechFile()
 
 bool SaveSpeechFileAgain()
 {
-    const QString path = currentFile().path;
-    return path.isEmpty() ? SaveSpeechFile() : writeSpeechFile(path);
+    const CurrentFile &file = currentFile();
+    if (file.path.isEmpty() || Forms::document()->undoStack()->index() < file.openedAtStep)
+        return SaveSpeechFile();
+    return writeSpeechFile(file.path);
 }
 
 QString CurrentSpeechFile()
@@ -182,6 +190,7 @@ bool loadSpeechFile(const QString &path)
     editor->dlgTextFile().setFileName(path);
     Forms::document()->markSaved();
     setCurrentFile(path, stamp);
+    currentFile().openedAtStep = Forms::document()->undoStack()->index();
     RecentFiles::add(path);
     // A file dropped on the character or add-node window moves the user on to its records.
     Forms::handOverTo(editor);
