@@ -1003,8 +1003,11 @@ void tst_Recovery::lockNamingOwnPidIsStale()
 void tst_Recovery::vanishedLockIsTakenAgain_data()
 {
     QTest::addColumn<bool>("ownerLooksFirst");
-    QTest::newRow("the owner looks again first") << true;
-    QTest::newRow("another copy looks first") << false;
+    QTest::addColumn<bool>("withoutChanges");
+    QTest::newRow("the owner looks again first") << true << false;
+    QTest::newRow("another copy looks first") << false << false;
+    // Nothing typed: the owner's own look once a second takes the lock again.
+    QTest::newRow("the owner idle") << true << true;
 }
 
 // A copy whose lock file was deleted while it runs: its journal is not
@@ -1012,6 +1015,7 @@ void tst_Recovery::vanishedLockIsTakenAgain_data()
 void tst_Recovery::vanishedLockIsTakenAgain()
 {
     QFETCH(bool, ownerLooksFirst);
+    QFETCH(bool, withoutChanges);
     RecoveryKeeper running(folder());
     running.start();
     typeSomeRecords();
@@ -1020,8 +1024,9 @@ void tst_Recovery::vanishedLockIsTakenAgain()
     const QString lock = running.journalPath() + u".lock"_qs;
     QVERIFY(QFile::remove(lock));
     if (ownerLooksFirst) {
-        running.checkNow();
-        QVERIFY(QFile::exists(lock));
+        if (!withoutChanges)
+            running.checkNow();
+        QTRY_VERIFY(QFile::exists(lock));
     }
 
     RecoveryKeeper second(folder());

@@ -217,6 +217,15 @@ RecoveryKeeper::RecoveryKeeper(const QString &folder, QObject *parent)
     m_soon.setSingleShot(true);
     m_soon.setInterval(300);
     connect(&m_soon, &QTimer::timeout, this, &RecoveryKeeper::checkNow);
+    m_heartbeat.setInterval(1000);
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] {
+        if (!m_haveJournal || Forms::programEnded())
+            return;
+        if (!m_locked || !keepLock())
+            reportProblem(m_lockProblem);
+        else
+            touchJournal();
+    });
 }
 
 RecoveryKeeper::~RecoveryKeeper()
@@ -250,6 +259,7 @@ void RecoveryKeeper::start()
         }
     }
     m_started = true;
+    m_heartbeat.start();
     // The records and the character are the document's; the windows made so
     // far are watched now, the others at the first change after they are made.
     const SpeechDocument *document = Forms::document();

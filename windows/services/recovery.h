@@ -101,6 +101,10 @@ private:
     bool m_locked = false;
     QString m_lockProblem;
     QTimer m_soon;
+    // Once a second while a journal is kept: its lock taken again if it went,
+    // and the journal touched now and then, so that no other copy takes it
+    // for abandoned while this one runs without changes.
+    QTimer m_heartbeat;
     bool m_started = false;
     // The journal on disk: what changed is taken here and appended by m_writer,
     // so that a change costs its own size however large the store.
