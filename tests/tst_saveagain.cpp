@@ -13,8 +13,13 @@
 #include <QAction>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace GuiTest;
 
@@ -233,6 +238,17 @@ void tst_SaveAgain::markOfAGoneCopyIsRemoved()
     QVERIFY(QFile::copy(QDir(folder).filePath(marks.first()), gone));
     QVERIFY(!OpenFileMark::openInAnotherCopy(folder, path, &own));
     QVERIFY(!QFileInfo::exists(gone));
+
+    // A copy running in another PID namespace under the same PID holds its mark:
+    // the mark stays, and the file counts as open there.
+    const QString alive = QDir(folder).filePath(marks.first().chopped(5) + u"-alive.lock"_qs);
+    QVERIFY(QFile::copy(QDir(folder).filePath(marks.first()), alive));
+    const int held = ::open(QFile::encodeName(alive).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    const auto release = qScopeGuard([held] { ::close(held); });
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    QVERIFY(OpenFileMark::openInAnotherCopy(folder, path, &own));
+    QVERIFY(QFileInfo::exists(alive));
 }
 
 QTEST_MAIN(tst_SaveAgain)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QUuid>
 
 namespace {
@@ -22,7 +23,6 @@ QString markPrefix(const QString &path)
 } // namespace
 
 OpenFileMark::OpenFileMark(const QString &folder, const QString &path)
-    : m_path(path)
 {
     if (!QDir().mkpath(folder))
         return;
@@ -47,19 +47,7 @@ bool OpenFileMark::openInAnotherCopy(const QString &folder, const QString &path,
         if (mark.absoluteFilePath() == QFileInfo(ownMark).absoluteFilePath())
             continue;
         QLockFile other(mark.absoluteFilePath());
-        other.setStaleLockTime(0);
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        // In a PID namespace (Flatpak, containers) a gone copy may have had
-        // our own PID: a mark naming it that is not ours is stale.
-        const bool namesUs = other.getLockInfo(&pid, &host, &application)
-                          && pid == QCoreApplication::applicationPid();
-        if (namesUs) {
-            QFile::remove(mark.absoluteFilePath());
-            continue;
-        }
-        if (other.tryLock(0)) {
+        if (takeAbandonedLock(other)) {
             other.unlock(); // a gone copy's mark: unlocking removes it
             continue;
         }
@@ -67,4 +55,18 @@ bool OpenFileMark::openInAnotherCopy(const QString &folder, const QString &path,
             return true;
     }
     return false;
+}
+
+bool takeAbandonedLock(QLockFile &lock)
+{
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &application)
+        || pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())
+        return false;
+    return lock.removeStaleLockFile() && lock.tryLock(0);
 }

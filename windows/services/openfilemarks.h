@@ -20,14 +20,19 @@ public:
     OpenFileMark(const QString &folder, const QString &path);
     ~OpenFileMark();
 
-    QString path() const { return m_path; }
-
     // True when a running copy other than the one holding `own` (which may be
     // nullptr) has `path` open.
     static bool openInAnotherCopy(const QString &folder, const QString &path,
                                   const OpenFileMark *own);
 
 private:
-    QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
+
+// Takes a lock file of the program's own (a journal's, an open file's mark)
+// whose copy is gone. QLockFile judges a lock by its process id and program
+// name; inside a PID namespace (Flatpak, bubblewrap, containers) a crashed
+// copy's lock often names the very id this copy runs under, which QLockFile
+// takes for alive. This copy knows which locks it took, so such a lock is
+// stale unless its owner still holds it (a live copy in another namespace).
+bool takeAbandonedLock(QLockFile &lock);

@@ -7,6 +7,7 @@
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmselect.h"
 #include "windows/forms/frmwho.h"
+#include "windows/services/openfilemarks.h"
 #include "windows/services/uiservices.h"
 
 #include <QApplication>
@@ -118,25 +119,6 @@ QString newJournalPath(const QString &folder)
 // this recently may belong to such a copy and is not taken for abandoned.
 constexpr qint64 JournalTouchMs = 5000;
 constexpr qint64 RecentlyWrittenMs = 3 * JournalTouchMs;
-
-// Takes the lock of a journal whose copy is gone. QLockFile judges a lock by
-// its process id and program name; inside a PID namespace (Flatpak,
-// bubblewrap, containers) a crashed copy's lock often names the very id this
-// copy runs under, which QLockFile takes for alive. This copy knows which
-// locks it took, so such a lock is provably stale.
-bool takeAbandonedLock(QLockFile &lock)
-{
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (lock.error() != QLockFile::LockFailedError || !lock.getLockInfo(&pid, &host, &application)
-        || pid != QCoreApplication::applicationPid() || host != QSysInfo::machineHostName())
-        return false;
-    return lock.removeStaleLockFile() && lock.tryLock(0);
-}
 
 bool recentlyModified(const QString &path)
 {
