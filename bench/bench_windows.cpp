@@ -57,7 +57,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QUndoStack>
 #include <QWindow>
 

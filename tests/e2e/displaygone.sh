@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 
 require_tools
-journals="$XDG_DATA_HOME/Tarvel/CindralSpeechEditor"
 
 # Kills the display under the running program and checks how it ended.
 kill_display_and_expect_ordinary_exit() {
@@ -30,6 +29,7 @@ start_display
 start_app
 await_window WHO "$TITLE_WHO" 10
 kill_display_and_expect_ordinary_exit
+# The journals' folder in this display's private home.
 journals="$XDG_DATA_HOME/Tarvel/CindralSpeechEditor"
 [ -z "$(find "$journals" -maxdepth 1 -name 'journal-*.journal' 2>/dev/null)" ] || fail "a journal without unsaved work"
 rm -rf "$E2E_TMP"
