@@ -258,6 +258,13 @@ void tst_EditorExtras::previewFollowsSelection()
     click(editor->findChild<QPushButton *>(u"cmdAdd"_qs));
     QCOMPARE(preview->shownKey(), u"K1"_qs);
     QCOMPARE(preview->shownLines(), (QStringList{u"one"_qs, u"two"_qs}));
+
+    // Closed, it follows nothing; opened again, it shows the record selected now.
+    preview->close();
+    clickRow(editor->lstKeys(), 0);
+    QCOMPARE(preview->shownKey(), u"K1"_qs);
+    action("showPreview")->trigger();
+    QCOMPARE(preview->shownKey(), u"K0"_qs);
 }
 
 // While the value box has the focus the preview shows what is typed there,

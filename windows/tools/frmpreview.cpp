@@ -172,11 +172,19 @@ frmPreview::frmPreview(frmSelect *editor) : QWidget(editor, Qt::Window), m_edito
         if (m_typing)
             refresh();
     });
+}
+
+void frmPreview::showEvent(QShowEvent *event)
+{
     refresh();
+    QWidget::showEvent(event);
 }
 
 void frmPreview::refresh()
 {
+    // Each keystroke in the value box comes here: a closed preview costs nothing.
+    if (!isVisible())
+        return;
     const records::SpeechDictionary &store = m_editor->mMyDictionary();
     const records::BoxLimits limits = loadBoxLimits();
     const int row = m_editor->selectedKeyRow();

@@ -21,7 +21,8 @@ class frmPreview final : public QWidget
 public:
     explicit frmPreview(frmSelect *editor);
 
-    // Reads the selected record and the limits again.
+    // Reads the selected record and the limits again; a hidden preview waits
+    // until it is shown.
     void refresh();
 
     QString shownKey() const;
@@ -30,6 +31,9 @@ public:
     // True while the text shown is the one being typed in the value box.
     bool showsTypedText() const { return m_typing; }
     QStringList shownProblems() const { return m_problems; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     class Box;
