@@ -235,8 +235,9 @@ void RecordsTableFilter::insertStoreRows(int first, int last)
         m_shown.insert(at, row);
         indexShownRows();
         endInsertRows();
+    } else {
+        indexShownRows();
     }
-    indexShownRows();
 }
 
 void RecordsTableFilter::removeStoreRows(int first, int last)

@@ -206,8 +206,7 @@ int frmSelect::selectedKeyRow() const
 
 void frmSelect::selectKeyRow(int row)
 {
-    selectRow(m_lstKeys, row);
-    m_lstKeys->scrollTo(m_lstKeys->model()->index(row, 0));
+    m_lstKeys->chooseRow(row);
 }
 
 void frmSelect::closeEvent(QCloseEvent *event)
@@ -228,26 +227,18 @@ int frmSelect::selectedRow(const ListBox *list)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void frmSelect::selectRow(ListBox *list, int row)
-{
-    const QModelIndex index = list->model()->index(row, 0);
-    if (!index.isValid())
-        return;
-    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-}
-
 void frmSelect::lstKeys_Click()
 {
     if (records::TrimBlanks(currentKey()).isEmpty())
         return;
-    selectRow(m_lstItems, selectedRow(m_lstKeys));
+    m_lstItems->chooseRow(selectedRow(m_lstKeys));
 }
 
 void frmSelect::lstItems_Click()
 {
     if (records::TrimBlanks(currentKey()).isEmpty())
         return;
-    selectRow(m_lstKeys, selectedRow(m_lstItems));
+    m_lstKeys->chooseRow(selectedRow(m_lstItems));
 }
 
 namespace {

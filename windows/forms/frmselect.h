@@ -80,7 +80,6 @@ private:
 
     QString currentKey() const;
     static int selectedRow(const ListBox *list);
-    static void selectRow(ListBox *list, int row);
     void selectTypedText();
 
     SpeechDocument *const m_document;
