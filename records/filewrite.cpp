@@ -7,7 +7,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,12 +31,10 @@ bool writeAll(QSaveFile &file, const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &bytes,
-                                      bool directWriteFallback)
+std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
     // Unbuffered, so that every failing write reaches the loop in writeAll.
     QSaveFile file(path);
-    file.setDirectWriteFallback(directWriteFallback);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
             && writeAll(file, bytes) && file.commit();
     if (!written)
@@ -46,11 +43,6 @@ std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &byt
 }
 
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 bool writeAllAt(int fd, const QByteArray &bytes)
 {
@@ -121,16 +113,16 @@ FileWriteResult WriteInPlace(const QString &path, const QByteArray &bytes, const
 
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return untouched(systemError(errno));
+        return untouched(qt_error_string(errno));
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
-        return untouched(systemError(errno));
+        return untouched(qt_error_string(errno));
     if (!S_ISREG(info.st_mode))
         return untouched(u"it is not a regular file"_qs);
     QByteArray old;
     if (!readAll(fd, info.st_size, old))
-        return untouched(systemError(errno));
+        return untouched(qt_error_string(errno));
 
     // The old bytes beside the journal first: until the file is whole again,
     // they are what a kill or a power cut would leave to go back to. Where no
@@ -156,7 +148,7 @@ FileWriteResult WriteInPlace(const QString &path, const QByteArray &bytes, const
         } while (error == EINTR);
         if (error != 0 && error != EOPNOTSUPP && error != ENOSYS) {
             dropCopy();
-            return untouched(systemError(error));
+            return untouched(qt_error_string(error));
         }
     }
 
@@ -164,7 +156,7 @@ FileWriteResult WriteInPlace(const QString &path, const QByteArray &bytes, const
         dropCopy();
         return result;
     }
-    const QString reason = systemError(errno);
+    const QString reason = qt_error_string(errno);
     if (putBytes(fd, old)) {
         dropCopy();
         return untouched(reason);
