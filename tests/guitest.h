@@ -4,6 +4,7 @@
 // instead of opening boxes and dialogs, and input sent through the window, as a
 // user's would be, so that the form behaviour sees it.
 
+#include "document/speechdocument.h"
 #include "windows/forms/forms.h"
 #include "windows/forms/frmaddnode.h"
 #include "windows/forms/frmselect.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QList>
 #include <QQueue>
@@ -273,6 +275,25 @@ inline void addBatch(const QString &prefix, const QString &count, int situation 
     click(addnode->txtNumAdd());
     addnode->txtNumAdd()->setText(count);
     click(addnode->cmdAddit());
+}
+
+// The editor shown with `records` as if opened from a file, and active.
+inline frmSelect *editorWith(const QList<std::pair<QString, QString>> &records)
+{
+    frmSelect *editor = Forms::editor();
+    Forms::document()->replaceAll({records.cbegin(), records.cend()}, u"Open"_qs);
+    Forms::show(editor);
+    if (!QTest::qWaitForWindowExposed(editor))
+        qFatal("the editor was not shown");
+    editor->activateWindow();
+    return editor;
+}
+
+// The row selected in a list, or -1.
+inline int selected(const QAbstractItemView *list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 // What every window test starts from and leaves behind: boxes and dialogs

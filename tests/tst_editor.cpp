@@ -84,7 +84,6 @@ private slots:
 private:
     QStringList keyRows() const;
     QStringList itemRows() const;
-    static int selected(ListBox *list);
     QByteArray saveAndRead();
 
     std::unique_ptr<QTemporaryDir> m_tempDir;
@@ -117,12 +116,6 @@ QStringList tst_Editor::itemRows() const
     for (int row = 0; row < model->rowCount(); ++row)
         rows << model->index(row, 0).data(RecordListModel::RecordRole).toString();
     return rows;
-}
-
-int tst_Editor::selected(ListBox *list)
-{
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 QByteArray tst_Editor::saveAndRead()

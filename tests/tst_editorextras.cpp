@@ -71,8 +71,6 @@ private slots:
     void listsScrollTogether();
 
 private:
-    frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
-    static int selected(ListBox *list);
     static QString cell(const QTableView *table, int row, int column);
     QAction *action(const char *name) const;
     // Each review row as "key|text now|text in the file|refusal".
@@ -102,23 +100,6 @@ void tst_EditorExtras::cleanup()
 {
     closeWindows();
     QSettings().clear();
-}
-
-frmSelect *tst_EditorExtras::editorWith(const QList<std::pair<QString, QString>> &records)
-{
-    frmSelect *editor = Forms::editor();
-    Forms::document()->replaceAll({records.cbegin(), records.cend()}, u"Open"_qs);
-    Forms::show(editor);
-    if (!QTest::qWaitForWindowExposed(editor))
-        qFatal("the editor was not shown");
-    editor->activateWindow();
-    return editor;
-}
-
-int tst_EditorExtras::selected(ListBox *list)
-{
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 QString tst_EditorExtras::cell(const QTableView *table, int row, int column)

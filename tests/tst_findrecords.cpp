@@ -39,7 +39,6 @@ private slots:
 
 private:
     frmSelect *openFixture();
-    static int selected(const ListBox *list);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -70,12 +69,6 @@ frmSelect *tst_FindRecords::openFixture()
     if (!QTest::qWaitForWindowExposed(editor))
         return nullptr;
     return editor;
-}
-
-int tst_FindRecords::selected(const ListBox *list)
-{
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void tst_FindRecords::itemsFollowTheDesignedOnes()

@@ -35,12 +35,6 @@ const SpeechDocument::Records Fixture = {
     {u"B0_ANNA_ATTACK__BAD_W"_qs, u"Die!"_qs},
 };
 
-int selected(ListBox *list)
-{
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
 QPlainTextEdit *cellEditor(frmRecordsTable *window)
 {
     return window->table()->findChild<QPlainTextEdit *>(u"txtTableEditor"_qs);

@@ -48,7 +48,6 @@ private slots:
 private:
     frmSelect *openFixture();
     frmReplace *openDialog(frmSelect *editor);
-    static int selected(const ListBox *list);
     template<typename T>
     static T *control(frmReplace *dialog, const char *name)
     {
@@ -93,12 +92,6 @@ frmReplace *tst_Replace::openDialog(frmSelect *editor)
     if (!QTest::qWaitFor([findWhat] { return QApplication::focusWidget() == findWhat; }))
         return nullptr;
     return dialog;
-}
-
-int tst_Replace::selected(const ListBox *list)
-{
-    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void tst_Replace::openedByCtrlH()

@@ -45,7 +45,6 @@ private slots:
     void checkRecordsNamesTheWords();
 
 private:
-    frmSelect *editorWith(const QList<std::pair<QString, QString>> &records);
     static QStringList underlined(QPlainTextEdit *box);
     // Right-clicks the word at `position` of the box's text and returns the menu that comes up.
     static QMenu *menuAt(QPlainTextEdit *box, int position);
@@ -83,17 +82,6 @@ void tst_SpellingSupport::cleanup()
     closeWindows();
     QSettings().clear();
     Spelling::applySettings();
-}
-
-frmSelect *tst_SpellingSupport::editorWith(const QList<std::pair<QString, QString>> &records)
-{
-    frmSelect *editor = Forms::editor();
-    Forms::document()->replaceAll({records.cbegin(), records.cend()}, u"Open"_qs);
-    Forms::show(editor);
-    if (!QTest::qWaitForWindowExposed(editor))
-        qFatal("the editor was not shown");
-    editor->activateWindow();
-    return editor;
 }
 
 QStringList tst_SpellingSupport::underlined(QPlainTextEdit *box)
