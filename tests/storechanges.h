@@ -7,8 +7,10 @@
 #include "records/speechdictionary.h"
 #include "records/textmeasure.h"
 
+#include <QMetaType>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTest>
 
 #include <functional>
 
@@ -136,5 +138,37 @@ void tellLive(Live &live, const records::SpeechDictionary &store, const records:
     case StoreChange::Removed:
         live.removed(change.first, change.last);
         break;
+    }
+}
+
+Q_DECLARE_METATYPE(records::BoxLimits)
+
+// The rows of a property test of what follows a store: a few seeds, each
+// without limits and with box limits.
+inline void addFollowRows()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<records::BoxLimits>("limits");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("no limits, seed %u", seed) << seed << records::BoxLimits{};
+        QTest::addRow("box limits, seed %u", seed) << seed << records::BoxLimits{5, 2};
+    }
+}
+
+// 400 random changes to a store, each told to `live` as its owner would; after
+// each one `check(store, where)` compares `live` with the store counted again.
+template<typename Live, typename Check>
+void followRandomChanges(Live &live, quint32 seed, const records::BoxLimits &limits, Check check)
+{
+    records::SpeechDictionary store;
+    live.reset(store, limits);
+    StoreChanger changer(seed);
+    for (int step = 0; step < 400 && !QTest::currentTestFailed(); ++step) {
+        StoreChange told;
+        changer.change(store, [&](const StoreChange &change) {
+            told = change;
+            tellLive(live, store, limits, change);
+        });
+        check(std::as_const(store), QStringLiteral("step %1: %2").arg(step).arg(told.what));
     }
 }

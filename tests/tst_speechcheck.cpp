@@ -13,7 +13,6 @@ using namespace records;
 using Found = QList<QStringList>; // line, key, problem
 
 Q_DECLARE_METATYPE(Found)
-Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechCheck : public QObject
 {
@@ -224,13 +223,7 @@ void TestSpeechCheck::liveLinesMoveWithTexts()
 
 void TestSpeechCheck::liveFollowsStore_data()
 {
-    QTest::addColumn<quint32>("seed");
-    QTest::addColumn<BoxLimits>("limits");
-
-    for (quint32 seed = 1; seed <= 4; ++seed) {
-        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
-        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
-    }
+    addFollowRows();
 }
 
 // Random changes, each told as its row signal: after every one the kept
@@ -240,17 +233,8 @@ void TestSpeechCheck::liveFollowsStore()
 {
     QFETCH(quint32, seed);
     QFETCH(BoxLimits, limits);
-    SpeechDictionary store;
     LiveStoreCheck live;
-    live.reset(store, limits);
-    StoreChanger changer(seed);
-    for (int step = 0; step < 400; ++step) {
-        StoreChange told;
-        changer.change(store, [&](const StoreChange &change) {
-            told = change;
-            tellLive(live, store, limits, change);
-        });
-        const QString where = u"step %1: %2"_qs.arg(step).arg(told.what);
+    followRandomChanges(live, seed, limits, [&](const SpeechDictionary &store, const QString &where) {
         const std::vector<CheckProblem> checked = CheckStore(store, limits);
         QCOMPARE(live.records(), store.Count());
         QVERIFY2(live.problems(store) == checked, qPrintable(where));
@@ -260,7 +244,7 @@ void TestSpeechCheck::liveFollowsStore()
             QVERIFY2(live.firstProblemOf(row) <= index && index < live.firstProblemOf(row + 1), qPrintable(where));
             QVERIFY2(live.problem(store, index) == checked[std::size_t(index)], qPrintable(where));
         }
-    }
+    });
 }
 
 QTEST_APPLESS_MAIN(TestSpeechCheck)

@@ -11,7 +11,6 @@
 using namespace records;
 
 Q_DECLARE_METATYPE(records::SpeechCounts)
-Q_DECLARE_METATYPE(records::BoxLimits)
 
 class TestSpeechStats : public QObject
 {
@@ -255,13 +254,7 @@ void TestSpeechStats::liveKeepsCharactersInOrderOfFirstRecord()
 
 void TestSpeechStats::liveFollowsStore_data()
 {
-    QTest::addColumn<quint32>("seed");
-    QTest::addColumn<BoxLimits>("limits");
-
-    for (quint32 seed = 1; seed <= 4; ++seed) {
-        QTest::addRow("no limits, seed %u", seed) << seed << BoxLimits{};
-        QTest::addRow("box limits, seed %u", seed) << seed << BoxLimits{5, 2};
-    }
+    addFollowRows();
 }
 
 // Random changes, each told as its row signal: after every one the kept
@@ -270,20 +263,12 @@ void TestSpeechStats::liveFollowsStore()
 {
     QFETCH(quint32, seed);
     QFETCH(BoxLimits, limits);
-    SpeechDictionary store;
     LiveSpeechStats live;
-    live.reset(store, limits);
-    StoreChanger changer(seed);
-    for (int step = 0; step < 400; ++step) {
-        StoreChange told;
-        changer.change(store, [&](const StoreChange &change) {
-            told = change;
-            tellLive(live, store, limits, change);
-        });
+    followRandomChanges(live, seed, limits, [&](const SpeechDictionary &store, const QString &where) {
         const SpeechStats counted = ComputeSpeechStats(store, limits);
-        QVERIFY2(live.stats() == counted, qPrintable(u"step %1: %2"_qs.arg(step).arg(told.what)));
+        QVERIFY2(live.stats() == counted, qPrintable(where));
         QVERIFY(live.total() == counted.total);
-    }
+    });
 }
 
 QTEST_APPLESS_MAIN(TestSpeechStats)
