@@ -528,16 +528,17 @@ int journalBytes()
 }
 
 // The records read, then put in a store as Open puts them; the read copies go.
+// As File > Open does it: read, then put in place of the document's records
+// as one undo step.
 int openMemory(const char *path)
 {
-    records::SpeechDictionary store;
+    SpeechDocument document;
     {
         const records::ReadResult read = records::ReadSpeechFile(QString::fromLocal8Bit(path));
-        for (const auto &[key, text] : read.records)
-            store.SetItem(key, text);
+        document.replaceAll(read.records, u"Open"_qs);
     }
-    std::printf("{\"figure\":\"open-memory\",\"records\":%d,\"peak_kb\":%ld}\n", store.Count(),
-                peakMemoryKb());
+    std::printf("{\"figure\":\"open-memory\",\"records\":%d,\"peak_kb\":%ld}\n",
+                document.records().Count(), peakMemoryKb());
     return 0;
 }
 
