@@ -152,6 +152,11 @@ bool RecordsTableFilter::before(int a, int b) const
     default:
         break;
     }
+    return before(order, a, b);
+}
+
+bool RecordsTableFilter::before(int order, int a, int b) const
+{
     if (m_sortOrder == Qt::DescendingOrder)
         order = -order;
     // Equal rows keep their store order, whichever way the column runs.
@@ -172,10 +177,7 @@ void RecordsTableFilter::sortAll()
         for (int row = 0; row < count; ++row)
             statuses[std::size_t(row)] = m_records->statusText(row);
         std::sort(m_sorted.begin(), m_sorted.end(), [&](int a, int b) {
-            int order = statuses[std::size_t(a)].compare(statuses[std::size_t(b)], Qt::CaseInsensitive);
-            if (m_sortOrder == Qt::DescendingOrder)
-                order = -order;
-            return order != 0 ? order < 0 : a < b;
+            return before(statuses[std::size_t(a)].compare(statuses[std::size_t(b)], Qt::CaseInsensitive), a, b);
         });
         return;
     }
@@ -223,9 +225,15 @@ void RecordsTableFilter::insertStoreRows(int first, int last)
                 ++at;
         }
     }
-    // A linear search: a stored text may have left the sorted order where it stood.
-    const auto place = [this, row](std::vector<int> &rows) {
-        return std::find_if(rows.begin(), rows.end(), [this, row](int other) { return before(row, other); });
+    // A linear search: a stored text may have left the sorted order where it
+    // stood. The new row's status is worked out once, not at every comparison.
+    const bool byStatus = m_sortColumn == RecordsTableModel::StatusColumn;
+    const QString status = byStatus ? m_records->statusText(row) : QString();
+    const auto place = [&](std::vector<int> &rows) {
+        return std::find_if(rows.begin(), rows.end(), [&](int other) {
+            return byStatus ? before(status.compare(m_records->statusText(other), Qt::CaseInsensitive), row, other)
+                            : before(row, other);
+        });
     };
     m_sorted.insert(place(m_sorted), row);
     if (accepts(row)) {

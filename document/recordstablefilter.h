@@ -66,6 +66,9 @@ private:
     bool accepts(int storeRow) const;
     // Whether store row a comes before store row b in the sorted order.
     bool before(int a, int b) const;
+    // The same, with the rows' comparison by the sort column already made
+    // (below zero: a's value comes first).
+    bool before(int order, int a, int b) const;
     void sortAll();
     void filterAll();
     void refilter(bool sortAgain = false);

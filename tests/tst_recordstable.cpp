@@ -342,6 +342,15 @@ void tst_RecordsTable::rowsFollowTheDocument()
     QCOMPARE(table.shownKeys(), (QStringList{u"B1_ANNA_BOSS_GREET__BAD_W"_qs, u"B0_ANNA_BOSS_ATTACK__BAD_W"_qs}));
     QCOMPARE(table.filter->storeRow(0), 4);
 
+    // Sorted by status, an undone removal comes back where its status sorts.
+    table.filter->setCharacter(0);
+    table.filter->sort(RecordsTableModel::StatusColumn, Qt::AscendingOrder);
+    const QStringList byStatus = table.shownKeys();
+    QVERIFY(table.document.removeRecord(u"A0_BOB_GREET__GOOD_F"_qs));
+    table.document.undo();
+    QCOMPARE(table.shownKeys(), byStatus);
+    table.filter->sort(RecordsTableModel::KeyColumn, Qt::DescendingOrder);
+
     // A new character's batch comes in, with its name to filter by.
     QSignalSpy names(table.model.get(), &RecordsTableModel::characterNamesChanged);
     table.document.addNodeKeys(3, u"CARL"_qs, QString(), u"DIE"_qs, u"NEUTRAL"_qs, u"F"_qs, u"C"_qs);
